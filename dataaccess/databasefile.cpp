@@ -1,0 +1,58 @@
+#include "databasefile.h"
+
+#include "common/gbk.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+const QString databasePassword = QStringLiteral("※→←rtw↑↓〓");
+
+int passwordStamp(const QString &password)
+{
+    const QByteArray digest = QCryptographicHash::hash(toGbk(password), QCryptographicHash::Md5);
+    const quint32 v = quint32(uchar(digest[0])) << 24 | quint32(uchar(digest[1])) << 16 | quint32(uchar(digest[2])) << 8
+        | quint32(uchar(digest[3]));
+    return int(v & 0x7fffffff);
+}
+
+static quint32 bigEndian(const QByteArray &bytes, int at)
+{
+    return quint32(uchar(bytes[at])) << 24 | quint32(uchar(bytes[at + 1])) << 16 | quint32(uchar(bytes[at + 2])) << 8
+        | quint32(uchar(bytes[at + 3]));
+}
+
+DatabaseFileCheck checkDatabaseFile(const QString &path, const QString &password)
+{
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return DatabaseFileCheck::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return DatabaseFileCheck::NotOurs;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16))
+        || bigEndian(header, 68) != quint32(databaseApplicationId))
+        return DatabaseFileCheck::NotOurs;
+    if (bigEndian(header, 60) != quint32(passwordStamp(password)))
+        return DatabaseFileCheck::WrongPassword;
+    return DatabaseFileCheck::Ours;
+}
+
+bool createDatabaseFile(const QString &path, const QString &password)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return false;
+    sqlite3 *db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    bool ok = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    const QByteArray setup = "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE; PRAGMA application_id="
+        + QByteArray::number(databaseApplicationId) + "; PRAGMA user_version=" + QByteArray::number(passwordStamp(password))
+        + ";";
+    ok = ok && sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
