@@ -14,13 +14,16 @@ enum class RestoreState { Idle, AwaitingPassword };
 // The outcome the backup page applies: Idle hides the password prompt, AwaitingPassword shows it.
 // After a replacement, logOut has run. Given a copy, it is restored in place of the file the
 // person would choose, after the same questions.
-RestoreState restoreLedger(const Session &session, Prompter &prompter, const std::function<void()> &logOut,
-                           const QString &copy = QString());
-RestoreState confirmBackupPassword(const Session &session, const QString &typedPassword, Prompter &prompter,
-                                   const std::function<void()> &logOut);
-RestoreState cancelBackupPassword();
+RestoreState restoreLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, DbConnection &foreignDb,
+                           DbRecordset &foreignRows, const Session &session, Prompter &prompter,
+                           const std::function<void()> &logOut, const QString &copy = QString());
+RestoreState confirmBackupPassword(DbConnection &ledgerDb, DbRecordset &ledgerRows, DbConnection &foreignDb,
+                                   DbRecordset &foreignRows, const Session &session, const QString &typedPassword,
+                                   Prompter &prompter, const std::function<void()> &logOut);
+RestoreState cancelBackupPassword(DbConnection &foreignDb, DbRecordset &foreignRows);
 
 // Compacts the ledger in place; the person is logged out whatever the result.
-void compactLedger(const Session &session, Prompter &prompter, const std::function<void()> &logOut);
+void compactLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, const Session &session, Prompter &prompter,
+                   const std::function<void()> &logOut);
 
 QString restoreCopyPath();
