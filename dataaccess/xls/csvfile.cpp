@@ -5,12 +5,19 @@
 #include "xlsformat.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cmath>
+#include <optional>
 
 namespace {
+
+constexpr qint64 pieceBytes = 1 << 20;
+constexpr qint64 longestLineBytes = 16 << 20;
+
+thread_local SheetFault lastFault;
 
 bool fail(QString *error, const QString &text)
 {
@@ -19,136 +26,311 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-// The text of the file's bytes in the layout's encoding, found out when asked to.
-bool decode(const QByteArray &bytes, CsvLayout &layout, QString *text, QString *error)
+// A file in pieces of about a megabyte. UTF-8 and GB18030 pieces end after a line feed, which
+// neither encoding uses inside a character, so each piece decodes by itself; UTF-16 pieces are
+// cut anywhere and go through one decoder that keeps its state.
+class Pieces
 {
-    const auto starts = [&](const char *mark) { return bytes.startsWith(QByteArray(mark)); };
-    QByteArray body = bytes;
-    if (starts("\xEF\xBB\xBF")) {
-        layout.byteOrderMark = true;
-        if (layout.encoding == CsvLayout::Detect)
-            layout.encoding = CsvLayout::Utf8;
-        if (layout.encoding == CsvLayout::Utf8)
-            body = bytes.mid(3);
-    } else if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
-        layout.byteOrderMark = true;
-        if (layout.encoding == CsvLayout::Detect)
-            layout.encoding = CsvLayout::Utf16;
-    }
-    if (layout.encoding == CsvLayout::Utf16) {
-        QStringDecoder utf16(QStringDecoder::Utf16); // follows the mark; without one, little-endian
-        *text = utf16(bytes);
-        if (utf16.hasError())
-            return fail(error, QStringLiteral("the file is no UTF-16 text"));
-    } else {
-        if (body.contains('\0'))
-            return fail(error, QStringLiteral("the file holds a NUL byte, so it is no text"));
-        if (layout.encoding != CsvLayout::Gb18030) {
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            *text = utf8(body);
-            if (!utf8.hasError()) {
-                layout.encoding = CsvLayout::Utf8;
-            } else if (layout.encoding == CsvLayout::Utf8) {
-                return fail(error, QStringLiteral("the file is no UTF-8 text"));
+public:
+    Pieces(QFile &file, bool byLines) : file(file), byLines(byLines) {}
+
+    // The next piece; false at the end of the file, or with error set when it cannot be read.
+    bool next(QByteArray *piece)
+    {
+        for (;;) {
+            const QByteArray more = file.read(pieceBytes);
+            if (more.isEmpty()) {
+                if (file.error() != QFileDevice::NoError) {
+                    error = QStringLiteral("%1 cannot be read").arg(file.fileName());
+                    return false;
+                }
+                if (rest.isEmpty())
+                    return false;
+                *piece = std::exchange(rest, {});
+                return true;
+            }
+            rest += more;
+            if (!byLines) {
+                *piece = std::exchange(rest, {});
+                return true;
+            }
+            const qsizetype end = rest.lastIndexOf('\n');
+            if (end >= 0) {
+                *piece = rest.left(end + 1);
+                rest.remove(0, end + 1);
+                lines += piece->count('\n');
+                return true;
+            }
+            if (rest.size() > longestLineBytes) {
+                setSheetFault({SheetFault::LongLine, lines + 1, -1, longestLineBytes});
+                error = QStringLiteral("line %1 of the file is longer than %2 bytes").arg(lines + 1).arg(longestLineBytes);
+                return false;
             }
         }
-        if (layout.encoding != CsvLayout::Utf8) {
-            // Bytes of no GB18030 character read as U+FFFD, which GB18030 itself never holds as such.
-            *text = fromGbk(body);
-            if (text->contains(QChar::ReplacementCharacter) && !body.contains("\x84\x31\xA4\x37"))
-                return fail(error, QStringLiteral("the file is neither UTF-8 nor GB18030 text"));
-            layout.encoding = CsvLayout::Gb18030;
-        }
     }
-    if (text->startsWith(QChar::ByteOrderMark))
-        text->remove(0, 1);
-    return true;
+    QString error;
+
+private:
+    QFile &file;
+    bool byLines;
+    QByteArray rest;
+    qint64 lines = 0; // line feeds handed out so far
+};
+
+// The text of a CSV file piece by piece, in the layout's encoding, found out when asked to.
+class CsvText
+{
+public:
+    bool open(const QString &path, CsvLayout &layout, QString *error)
+    {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(error, QStringLiteral("%1 cannot be read").arg(path));
+        const QByteArray head = file.peek(4);
+        qint64 skip = 0;
+        if (head.startsWith("\xEF\xBB\xBF")) {
+            layout.byteOrderMark = true;
+            if (layout.encoding == CsvLayout::Detect)
+                layout.encoding = CsvLayout::Utf8;
+            if (layout.encoding == CsvLayout::Utf8)
+                skip = 3;
+        } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+            layout.byteOrderMark = true;
+            if (layout.encoding == CsvLayout::Detect)
+                layout.encoding = CsvLayout::Utf16;
+        }
+        if (layout.encoding == CsvLayout::Detect) {
+            // UTF-8 when every byte of the file reads as UTF-8, else GB18030: one pass to find out.
+            Pieces pieces(file, true);
+            QByteArray piece;
+            bool utf8 = true;
+            while (utf8 && pieces.next(&piece)) {
+                if (piece.contains('\0'))
+                    return fail(error, QStringLiteral("the file holds a NUL byte, so it is no text"));
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                [[maybe_unused]] const QString text = decoder(piece);
+                utf8 = !decoder.hasError();
+            }
+            if (!pieces.error.isEmpty())
+                return fail(error, pieces.error);
+            layout.encoding = utf8 ? CsvLayout::Utf8 : CsvLayout::Gb18030;
+        }
+        encoding = layout.encoding;
+        file.seek(skip);
+        pieces.emplace(file, encoding != CsvLayout::Utf16);
+        if (encoding == CsvLayout::Utf16)
+            utf16.emplace(QStringDecoder::Utf16); // follows the mark; without one, little-endian
+        return true;
+    }
+
+    // The next piece of text; false at the end, or with *error set when the file fails.
+    bool next(QString *text, QString *error)
+    {
+        QByteArray piece;
+        if (!pieces->next(&piece)) {
+            if (!pieces->error.isEmpty())
+                return fail(error, pieces->error);
+            if (utf16 && utf16->hasError())
+                return fail(error, QStringLiteral("the file is no UTF-16 text"));
+            return false;
+        }
+        if (encoding == CsvLayout::Utf16) {
+            *text = (*utf16)(piece);
+            if (utf16->hasError())
+                return fail(error, QStringLiteral("the file is no UTF-16 text"));
+        } else if (piece.contains('\0')) {
+            return fail(error, QStringLiteral("the file holds a NUL byte, so it is no text"));
+        } else if (encoding == CsvLayout::Utf8) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            *text = decoder(piece);
+            if (decoder.hasError())
+                return fail(error, QStringLiteral("the file is no UTF-8 text"));
+        } else {
+            // Bytes of no GB18030 character read as U+FFFD, which GB18030 itself never holds as such.
+            *text = fromGbk(piece);
+            if (text->contains(QChar::ReplacementCharacter) && !piece.contains("\x84\x31\xA4\x37"))
+                return fail(error, QStringLiteral("the file is neither UTF-8 nor GB18030 text"));
+        }
+        if (first && text->startsWith(QChar::ByteOrderMark))
+            text->remove(0, 1);
+        first = false;
+        return true;
+    }
+
+private:
+    QFile file;
+    CsvLayout::Encoding encoding = CsvLayout::Utf8;
+    std::optional<Pieces> pieces;
+    std::optional<QStringDecoder> utf16;
+    bool first = true;
+};
+
+// A text a spreadsheet program would take for a formula: after any apostrophes, it starts with
+// one of the characters that begin a formula there.
+bool looksLikeFormula(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u'\'')
+        ++i;
+    if (i == text.size())
+        return false;
+    const QChar c = text[i];
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
 }
 
-// Splits the text into records of fields and hands each to sink, at most `limit` of them
-// (-1: all). False when sink stops or the text ends inside a quoted field (*open then true).
-bool parse(const QString &text, QChar separator, qsizetype limit, const RowSink &sink, bool *open)
+// Splits text into records of fields, piece after piece, and hands each record to the sink.
+class CsvParser
 {
-    QList<XlsValue> row;
-    QString field;
-    bool quoted = false;     // the field began with a quote
-    bool inQuotes = false;   // between its quotes now
-    bool fieldStarted = false;
+public:
+    CsvParser(QChar separator, qsizetype limit, const RowSink &sink) : separator(separator), limit(limit), sink(sink) {}
+
+    // False when the sink stops the reading or a field or record is too long (error then set).
+    bool feed(QStringView text)
+    {
+        for (const QChar c : text) {
+            if (done())
+                return true;
+            if (std::exchange(afterReturn, false) && c == u'\n')
+                continue;
+            if (std::exchange(quoteInQuotes, false)) {
+                if (c == u'"') {
+                    if (!add(c))
+                        return false;
+                    continue;
+                }
+                inQuotes = false;
+            }
+            if (inQuotes) {
+                if (c == u'"')
+                    quoteInQuotes = true;
+                else if (!add(c))
+                    return false;
+            } else if (c == u'"' && !fieldStarted) {
+                quoted = inQuotes = fieldStarted = true;
+            } else if (c == separator) {
+                if (!endField())
+                    return false;
+            } else if (c == u'\r' || c == u'\n') {
+                afterReturn = c == u'\r';
+                if (!endRecord())
+                    return false;
+            } else {
+                if (c == u'"')
+                    ++strayQuotes; // a quote inside an unquoted field is kept as it stands
+                fieldStarted = true;
+                if (!add(c))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Ends the last record; false when the text ends inside a quoted field (open() then true).
+    bool finish()
+    {
+        if (std::exchange(quoteInQuotes, false))
+            inQuotes = false;
+        if (inQuotes)
+            return false;
+        if (!done() && (fieldStarted || !row.isEmpty()))
+            return endRecord();
+        return true;
+    }
+
+    bool open() const { return inQuotes; }
     qsizetype records = 0;
-    const qsizetype n = text.size();
-    const auto endField = [&] {
-        row.append(quoted || !field.isEmpty() ? XlsValue::fromText(field) : XlsValue());
+    qsizetype strayQuotes = 0;
+    bool stopped = false; // by the sink
+    QString error;
+
+private:
+    bool done() const { return limit >= 0 && records >= limit; }
+
+    bool add(QChar c)
+    {
+        if (field.size() >= longestCellText) {
+            setSheetFault({SheetFault::LongCell, records + 1, row.size(), longestCellText});
+            error = QStringLiteral("record %1 has a field of more than %2 characters").arg(records + 1).arg(longestCellText);
+            return false;
+        }
+        field += c;
+        return true;
+    }
+
+    bool endField()
+    {
+        if (row.size() >= widestRow) {
+            error = QStringLiteral("record %1 has more than %2 fields").arg(records + 1).arg(widestRow);
+            return false;
+        }
+        if (!quoted && field.isEmpty()) {
+            row.append(XlsValue());
+        } else {
+            // The apostrophe the writer put before a text that looks like a formula goes again.
+            if (field.startsWith(u'\'') && looksLikeFormula(QStringView(field).mid(1)))
+                field.remove(0, 1);
+            row.append(XlsValue::fromText(field));
+        }
         field.clear();
         quoted = fieldStarted = false;
-    };
-    const auto endRecord = [&]() -> bool {
-        endField();
+        return true;
+    }
+
+    bool endRecord()
+    {
+        if (!endField())
+            return false;
         const bool blank = row.size() == 1 && row.first().isNull();
         if (!blank) {
             ++records;
-            if (!sink(row))
+            if (!sink(row)) {
+                stopped = true;
                 return false;
+            }
         }
         row.clear();
         return true;
-    };
-    *open = false;
-    for (qsizetype i = 0; i < n && (limit < 0 || records < limit); ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == u'"' && !fieldStarted) {
-            quoted = inQuotes = fieldStarted = true;
-        } else if (c == separator) {
-            endField();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            if (!endRecord())
-                return false;
-        } else {
-            field += c; // a quote inside an unquoted field is kept as it stands
-            fieldStarted = true;
-        }
     }
-    if (inQuotes) {
-        *open = true;
-        return false;
-    }
-    if ((limit < 0 || records < limit) && (fieldStarted || !row.isEmpty()))
-        return endRecord();
-    return true;
-}
 
-// The separator that splits the most of the first records into one same number of fields.
-QChar findSeparator(const QString &text)
+    const QChar separator;
+    const qsizetype limit; // records to read at most, -1 for all
+    const RowSink &sink;
+    QList<XlsValue> row;
+    QString field;
+    bool quoted = false;        // the field began with a quote
+    bool inQuotes = false;      // between its quotes now
+    bool quoteInQuotes = false; // a quote between quotes: the closing one, or the first of two
+    bool afterReturn = false;   // a record ended at a carriage return; a line feed after it goes with it
+    bool fieldStarted = false;
+};
+
+// The separator of the first records of text: the one of comma, tab and semicolon that leaves no
+// quote inside an unquoted field (a quoted field holding another candidate would) and splits the
+// most records into one same number of fields.
+QChar findSeparator(QStringView text)
 {
     QChar best = u',';
+    qsizetype bestStray = -1;
     qsizetype bestScore = 0;
     for (const QChar candidate : {QChar(u','), QChar(u'\t'), QChar(u';')}) {
         QHash<qsizetype, qsizetype> widths;
-        bool open = false;
-        parse(text, candidate, 50, [&](QList<XlsValue> &row) {
+        const RowSink count = [&](QList<XlsValue> &row) {
             if (row.size() > 1)
                 ++widths[row.size()];
             return true;
-        }, &open);
-        for (const qsizetype count : std::as_const(widths))
-            if (count > bestScore) {
-                bestScore = count;
-                best = candidate;
-            }
+        };
+        CsvParser parser(candidate, 50, count);
+        parser.feed(text);
+        qsizetype score = 0;
+        for (const qsizetype n : std::as_const(widths))
+            score = qMax(score, n);
+        if (bestStray < 0 || parser.strayQuotes < bestStray || (parser.strayQuotes == bestStray && score > bestScore)) {
+            best = candidate;
+            bestStray = parser.strayQuotes;
+            bestScore = score;
+        }
     }
-    return best;
+    return bestScore > 0 ? best : QChar(u',');
 }
 
 QString numberText(double v)
@@ -174,9 +356,11 @@ void appendField(QString &out, const XlsValue &v, XlsColumnType type)
         text = canonicalDateText(v.date);
         break;
     default:
-        text = v.text;
+        text = looksLikeFormula(v.text) ? u'\'' + v.text : v.text;
     }
-    if (text.isEmpty() || text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r')) {
+    // A field holding a semicolon or a tab is quoted too, so no reader takes either for the separator.
+    if (text.isEmpty() || text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r')
+        || text.contains(u';') || text.contains(u'\t')) {
         out += u'"';
         out += QString(text).replace(u'"', QLatin1String("\"\""));
         out += u'"';
@@ -187,23 +371,42 @@ void appendField(QString &out, const XlsValue &v, XlsColumnType type)
 
 } // namespace
 
+SheetFault lastSheetFault()
+{
+    return lastFault;
+}
+
+void setSheetFault(const SheetFault &fault)
+{
+    lastFault = fault;
+}
+
 bool readCsvRows(const QString &path, const RowSink &sink, QString *error, CsvLayout *layout)
 {
+    setSheetFault({});
     CsvLayout found = layout ? *layout : CsvLayout();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("%1 cannot be read").arg(path));
-    QString text;
-    if (!decode(file.readAll(), found, &text, error))
+    CsvText file;
+    if (!file.open(path, found, error))
         return false;
-    file.close();
+    QString text;
+    QString why;
+    const bool any = file.next(&text, &why);
+    if (!why.isEmpty())
+        return fail(error, why);
     if (found.separator.isNull())
         found.separator = findSeparator(text);
     if (layout)
         *layout = found;
-    bool open = false;
-    if (!parse(text, found.separator, -1, sink, &open))
-        return fail(error, open ? QStringLiteral("the file ends inside a quoted field") : QStringLiteral("the reading was stopped"));
+    CsvParser parser(found.separator, -1, sink);
+    for (bool more = any; more; more = file.next(&text, &why))
+        if (!parser.feed(text))
+            return fail(error, parser.stopped ? QStringLiteral("the reading was stopped") : parser.error);
+    if (!why.isEmpty())
+        return fail(error, why);
+    if (!parser.finish())
+        return fail(error, parser.open()      ? QStringLiteral("the file ends inside a quoted field")
+                           : parser.stopped ? QStringLiteral("the reading was stopped")
+                                            : parser.error);
     return true;
 }
 

@@ -16,19 +16,46 @@ struct CsvLayout
 // Where read rows go, one at a time; answering false stops the reading, which then fails.
 using RowSink = std::function<bool(QList<XlsValue> &row)>;
 
+// The most characters a cell of a read file may hold: Excel's own limit, and more than any
+// column of the ledger takes. A longer cell fails the reading (SheetFault::LongCell).
+constexpr qsizetype longestCellText = 32767;
+// The most cells a row of a read file may hold, as in an Excel sheet.
+constexpr qsizetype widestRow = 16384;
+
+// What made this thread's last reading of a sheet file fail, beyond its text for the log: the
+// faults a person is told of in their own words. Every reading starts with None.
+struct SheetFault
+{
+    enum Kind { None, LongCell, LongLine, TooLarge };
+    Kind kind = None;
+    qint64 row = 0;     // LongCell, LongLine: the row of the file, from 1 (0 when no row can be told)
+    qint64 column = -1; // LongCell: the column of the file, from 0, when it can be told
+    qint64 limit = 0;   // LongCell: longestCellText; LongLine, TooLarge: the bytes a line or part may take
+    qint64 ratio = 0;   // TooLarge: how many times its packed size a part may unpack to
+};
+SheetFault lastSheetFault();
+void setSheetFault(const SheetFault &fault);
+
 // Reads every record of a CSV file, the first line too, each as a row of Text cells: a quoted
 // field is text even when empty, an empty unquoted field is Null. Blank lines hold no record.
 // Quoted fields may hold separators, doubled quotes and line breaks; lines end in CRLF, LF or CR.
 // The encoding is found from a byte-order mark (UTF-8, UTF-16), else the bytes are UTF-8 when
 // they read as UTF-8, else GB18030. The separator is the one of comma, semicolon and tab that
 // splits the most of the first lines into the same number of fields (a preamble above the table
-// does not mislead it), comma when none does. False with an error text when the file cannot be
-// read, holds a NUL byte or bytes of no character in its encoding, or ends inside a quoted field.
+// does not mislead it) without leaving a quote inside an unquoted field, comma when none does.
+// A text that writeCsvFile guarded against spreadsheet formulas ("'=…") comes back as it was.
+// The file is read in pieces, so memory stays small whatever its size. False with an error text
+// when the file cannot be read, holds a NUL byte or bytes of no character in its encoding, ends
+// inside a quoted field, has a line of more than 16 MiB, a field of more than longestCellText
+// characters or a record of more than widestRow fields.
 bool readCsvRows(const QString &path, const RowSink &sink, QString *error = nullptr, CsvLayout *layout = nullptr);
 
 // Writes a title row and the rows of source to a new file at path, replacing one that is there
 // only once every row is written: fields joined by commas, records ended by CRLF, a field quoted
 // when it holds a comma, quote or line break, or is empty text (an empty unquoted field is Null).
+// A text a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or a carriage
+// return, after any apostrophes) gets an apostrophe in front, so spreadsheet programs show it as
+// text; readCsvRows takes that apostrophe off again. Numbers and dates are never touched.
 // Numbers are written in the fewest digits that read back as the same number, dates (and numbers
 // in Date columns, as day serials) as YYYY-MM-DD, with " hh:mm:ss" when they have a time of day.
 // UTF-8 gets a byte-order mark, so spreadsheet programs take it for UTF-8; Gb18030 is the

@@ -17,8 +17,19 @@
 namespace {
 
 constexpr int maxRows = 1048575; // data rows under the title row
-constexpr int maxColumns = 16384;
-constexpr int maxText = 32767;
+constexpr int maxColumns = int(widestRow);
+constexpr int maxText = int(longestCellText);
+
+// What a workbook may unpack to before it is read at all: zip bombs are refused before any work.
+constexpr int mostParts = 10000;
+constexpr qint64 largestPart = qint64(1) << 30;        // a worksheet, unpacked
+constexpr qint64 largestPackage = qint64(2) << 30;     // every part together, unpacked
+constexpr qint64 largestRatio = 200;                   // unpacked against packed, for parts over a MiB
+constexpr qint64 largestSharedTexts = qint64(64) << 20; // read into memory
+constexpr qint64 largestSmallPart = qint64(16) << 20;  // the workbook, its relations and styles
+// No text, tag or run of blanks in a part may be longer than this many bytes, so the XML reader
+// never holds more: a cell of Excel's longest text in character references fits many times over.
+constexpr qint64 longestRun = qint64(4) << 20;
 
 const QString mainNamespace = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
 const QString relationNamespace = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
@@ -274,27 +285,127 @@ bool writePackage(QuaZip &zip, const QStringList &sheets)
 
 // ---- reading --------------------------------------------------------------------------------
 
+constexpr quint64 tail(const char *text, int n)
+{
+    quint64 value = 0;
+    for (int i = 0; i < n; ++i)
+        value = value << 8 | uchar(text[i]);
+    return value;
+}
+
+// One part of the package as the XML reader reads it: the inflated bytes, refused from the first
+// text, tag, comment or CDATA section longer than longestRun bytes on, so a part of any size is
+// read in bounded memory.
+class BoundedPart : public QIODevice
+{
+public:
+    explicit BoundedPart(QuaZip &zip) : part(&zip) {}
+    bool open(OpenMode mode) override { return part.open(mode) && QIODevice::open(mode); }
+    void close() override
+    {
+        part.close();
+        QIODevice::close();
+    }
+    bool isSequential() const override { return true; }
+    bool failed() const { return part.getZipError() != 0; }
+    bool overlong = false;
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        const qint64 got = part.read(data, most);
+        for (qint64 i = 0; i < got; ++i) {
+            window = window << 8 | uchar(data[i]);
+            ++position;
+            ++run;
+            switch (mode) {
+            case Markup:
+                if (data[i] == '<') {
+                    run = 0;
+                    lastOpen = position;
+                } else if ((window & 0xFFFFFFFF) == tail("<!--", 4)) {
+                    mode = Comment;
+                } else if (window == tail("![CDATA[", 8) && lastOpen == position - 8) {
+                    mode = Section;
+                }
+                break;
+            case Comment:
+            case Section:
+                if ((window & 0xFFFFFF) == (mode == Comment ? tail("-->", 3) : tail("]]>", 3))) {
+                    mode = Markup;
+                    run = 0;
+                }
+                break;
+            }
+            if (run > longestRun) {
+                overlong = true;
+                setErrorString(QStringLiteral("a text of more than %1 bytes").arg(longestRun));
+                return -1;
+            }
+        }
+        return got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QuaZipFile part;
+    enum { Markup, Comment, Section } mode = Markup;
+    quint64 window = 0;
+    qint64 position = 0;
+    qint64 lastOpen = -1;
+    qint64 run = 0;
+};
+
+// Refuses a package whose parts unpack past the limits above, from its central directory alone;
+// the zip reader never inflates a part beyond the size the directory gives for it.
+bool checkSizes(QuaZip &zip, QString *error)
+{
+    if (zip.getEntriesCount() > mostParts)
+        return fail(error, QStringLiteral("the workbook holds more than %1 parts").arg(mostParts));
+    qint64 total = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return fail(error, QStringLiteral("the zip directory is damaged"));
+        const qint64 size = qint64(qMin<quint64>(info.uncompressedSize, quint64(largestPackage) + 1));
+        total += size;
+        const bool tooLarge = size > largestPart || total > largestPackage
+            || (size > (1 << 20) && size / qMax<qint64>(1, qint64(info.compressedSize)) > largestRatio);
+        if (tooLarge) {
+            setSheetFault({SheetFault::TooLarge, 0, -1, largestPart, largestRatio});
+            return fail(error, QStringLiteral("the part %1 unpacks to %2 bytes from %3, more than a workbook may")
+                                   .arg(info.name).arg(info.uncompressedSize).arg(info.compressedSize));
+        }
+    }
+    return zip.getZipError() == 0 || fail(error, QStringLiteral("the zip directory is damaged"));
+}
+
+// A part read whole: a small one (the workbook, relations, styles).
 bool readPart(QuaZip &zip, const QString &name, QByteArray *bytes)
 {
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
+    if (name.isEmpty() || !zip.setCurrentFile(name, QuaZip::csInsensitive))
         return false;
     QuaZipFile part(&zip);
-    if (!part.open(QIODevice::ReadOnly))
+    if (!part.open(QIODevice::ReadOnly) || part.size() > largestSmallPart)
         return false;
     *bytes = part.readAll();
     part.close();
     return part.getZipError() == 0;
 }
 
-// A part's path from a relation's target, seen from the folder of the part that names it.
+// A part's path from a relation's target, seen from the folder of the part that names it; null
+// when the target climbs above the package.
 QString resolved(const QString &folder, const QString &target)
 {
     QStringList parts = target.startsWith(u'/') ? QStringList() : folder.split(u'/', Qt::SkipEmptyParts);
     for (const QString &piece : target.split(u'/', Qt::SkipEmptyParts)) {
-        if (piece == QLatin1String(".."))
+        if (piece == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return QString();
             parts.removeLast();
-        else if (piece != QLatin1String("."))
+        } else if (piece != QLatin1String(".")) {
             parts.append(piece);
+        }
     }
     return parts.join(u'/');
 }
@@ -304,6 +415,7 @@ struct Relations
 {
     QHash<QString, QString> byId;
     QHash<QString, QString> byKind;
+    bool outside = false; // a target climbs above the package
 };
 
 Relations readRelations(QuaZip &zip, const QString &part)
@@ -319,16 +431,24 @@ Relations readRelations(QuaZip &zip, const QString &part)
     while (!x.atEnd() && !x.hasError()) {
         if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"Relationship")
             continue;
+        if (x.attributes().value(QLatin1String("TargetMode")) == u"External")
+            continue;
         const QString target = resolved(folder, x.attributes().value(QLatin1String("Target")).toString());
+        relations.outside = relations.outside || target.isNull();
         relations.byId.insert(x.attributes().value(QLatin1String("Id")).toString(), target);
         relations.byKind.insert(x.attributes().value(QLatin1String("Type")).toString().section(u'/', -1), target);
     }
     return relations;
 }
 
-// The texts of the t elements inside the current element, phonetic runs left out.
+// The texts of the t elements inside the current element, phonetic runs left out; past
+// longestCellText characters the rest is not kept, so a longer text reads one character longer
+// than a cell may hold.
 QString inlineText(QXmlStreamReader &x)
 {
+    // Escapes ("_x000D_") are seven characters for one: the text is kept up to the longest whose
+    // escapes could still shrink it to a cell's length.
+    constexpr qsizetype kept = 7 * maxText + 1;
     QString text;
     const QString end = x.name().toString();
     int phonetic = 0;
@@ -337,8 +457,10 @@ QString inlineText(QXmlStreamReader &x)
         if (x.isStartElement()) {
             if (x.name() == u"rPh")
                 ++phonetic;
-            else if (x.name() == u"t" && !phonetic)
-                text += x.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (x.name() == u"t" && !phonetic && text.size() < kept)
+                text += QStringView(x.readElementText(QXmlStreamReader::IncludeChildElements)).left(kept - text.size());
+            else if (x.name() == u"t")
+                x.skipCurrentElement();
         } else if (x.isEndElement()) {
             if (x.name() == u"rPh")
                 --phonetic;
@@ -346,14 +468,38 @@ QString inlineText(QXmlStreamReader &x)
                 break;
         }
     }
-    return unescaped(text);
+    QString cell = unescaped(text);
+    if (cell.size() > maxText)
+        cell.truncate(maxText + 1);
+    return cell;
 }
+
+// The workbook's shared texts in one block of UTF-8, each found by where it starts.
+class SharedTexts
+{
+public:
+    void append(const QString &text)
+    {
+        starts.append(bytes.size());
+        bytes += text.toUtf8();
+    }
+    qsizetype size() const { return starts.size(); }
+    QString at(qsizetype i) const
+    {
+        const qsizetype end = i + 1 < starts.size() ? starts.at(i + 1) : bytes.size();
+        return QString::fromUtf8(bytes.constData() + starts.at(i), end - starts.at(i));
+    }
+
+private:
+    QByteArray bytes;
+    QList<qsizetype> starts;
+};
 
 struct Book
 {
     QStringList names;
     QStringList parts;
-    QStringList strings;
+    SharedTexts strings;
     QList<bool> dateStyles;
     bool system1904 = false;
 };
@@ -363,12 +509,16 @@ bool openBook(QuaZip &zip, const QString &path, Book *book, bool withContents, Q
     zip.setZipName(path);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(error, QStringLiteral("%1 is no zip file").arg(path));
-    const QString workbook = readRelations(zip, QString()).byKind.value(QStringLiteral("officeDocument"),
-                                                                          QStringLiteral("xl/workbook.xml"));
+    if (!checkSizes(zip, error))
+        return false;
+    const Relations package = readRelations(zip, QString());
+    const QString workbook = package.byKind.value(QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml"));
     QByteArray bytes;
-    if (!readPart(zip, workbook, &bytes))
+    if (package.outside || !readPart(zip, workbook, &bytes))
         return fail(error, QStringLiteral("%1 holds no workbook").arg(path));
     const Relations relations = readRelations(zip, workbook);
+    if (relations.outside)
+        return fail(error, QStringLiteral("the workbook names a part outside the package"));
     QXmlStreamReader x(bytes);
     while (!x.atEnd() && !x.hasError()) {
         if (x.readNext() != QXmlStreamReader::StartElement)
@@ -387,16 +537,33 @@ bool openBook(QuaZip &zip, const QString &path, Book *book, bool withContents, Q
         return true;
 
     const QString strings = relations.byKind.value(QStringLiteral("sharedStrings"));
-    if (!strings.isEmpty() && readPart(zip, strings, &bytes)) {
-        QXmlStreamReader s(bytes);
-        while (!s.atEnd())
+    if (!strings.isEmpty()) {
+        // Read as a stream, as a sheet is: the texts alone are kept, in a compact block.
+        if (!zip.setCurrentFile(strings, QuaZip::csInsensitive))
+            return fail(error, QStringLiteral("the shared strings are missing"));
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return fail(error, QStringLiteral("the shared strings cannot be read"));
+        if (info.uncompressedSize > quint64(largestSharedTexts)) {
+            setSheetFault({SheetFault::TooLarge, 0, -1, largestSharedTexts, largestRatio});
+            return fail(error, QStringLiteral("the shared strings unpack to more than %1 bytes").arg(largestSharedTexts));
+        }
+        BoundedPart part(zip);
+        if (!part.open(QIODevice::ReadOnly))
+            return fail(error, QStringLiteral("the shared strings cannot be read"));
+        QXmlStreamReader s(&part);
+        while (!s.atEnd() && !s.hasError())
             if (s.readNext() == QXmlStreamReader::StartElement && s.name() == u"si")
                 book->strings.append(inlineText(s));
-        if (s.hasError())
+        if (part.overlong)
+            setSheetFault({SheetFault::LongCell, 0, -1, maxText});
+        if (s.hasError() || part.failed())
             return fail(error, QStringLiteral("the shared strings are damaged"));
     }
     const QString styles = relations.byKind.value(QStringLiteral("styles"));
-    if (!styles.isEmpty() && readPart(zip, styles, &bytes)) {
+    if (!styles.isEmpty()) {
+        if (!readPart(zip, styles, &bytes))
+            return fail(error, QStringLiteral("the styles are missing or damaged"));
         QXmlStreamReader s(bytes);
         QHash<int, QString> codes;
         bool cellXfs = false;
@@ -469,6 +636,7 @@ QStringList xlsxSheetNames(const QString &path, bool *ok)
 
 bool readXlsxRows(const QString &path, const QString &sheet, const RowSink &sink, QString *error)
 {
+    setSheetFault({});
     QuaZip zip;
     Book book;
     if (!openBook(zip, path, &book, true, error))
@@ -481,15 +649,20 @@ bool readXlsxRows(const QString &path, const QString &sheet, const RowSink &sink
         return fail(error, QStringLiteral("the workbook has no worksheet named %1").arg(sheet));
     if (!zip.setCurrentFile(book.parts.at(index), QuaZip::csInsensitive))
         return fail(error, QStringLiteral("the worksheet %1 is missing").arg(sheet));
-    QuaZipFile part(&zip);
+    BoundedPart part(zip);
     if (!part.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("the worksheet %1 cannot be read").arg(sheet));
 
+    int rowNumber = 0;
+    int column = -1;
+    const auto tooLong = [&] {
+        setSheetFault({SheetFault::LongCell, rowNumber, column, maxText});
+        return fail(error, QStringLiteral("row %1 of the worksheet %2 has a text of more than %3 characters")
+                               .arg(rowNumber).arg(sheet).arg(maxText));
+    };
     const QString damaged = QStringLiteral("the worksheet %1 is damaged").arg(sheet);
     QXmlStreamReader x(&part);
     QList<XlsValue> row;
-    int rowNumber = 0;
-    int column = -1;
     while (!x.atEnd() && !x.hasError()) {
         x.readNext();
         if (x.isEndElement() && x.name() == u"row") {
@@ -533,11 +706,15 @@ bool readXlsxRows(const QString &path, const QString &sheet, const RowSink &sink
             const XlsValue v = cellValue(book, type, style, value, text, &ok);
             if (!ok)
                 return fail(error, damaged);
+            if (v.kind == XlsValue::Text && v.text.size() > maxText)
+                return tooLong();
             row.resize(column);
             row.append(v);
         }
     }
-    if (x.hasError() || part.getZipError() != 0)
+    if (part.overlong)
+        return tooLong();
+    if (x.hasError() || part.failed())
         return fail(error, damaged);
     return true;
 }
@@ -603,6 +780,8 @@ bool writeXlsxFile(const QString &path, const QString &sheet, const QList<XlsCol
                 }
                 appendCell(out, references.at(c) + number, columns.at(c).type, row.at(c));
             }
+            if (rest == RowPull::Stop)
+                break;
             out += "</row>";
             if (out.size() > 65536) {
                 written = written && part.write(out) == out.size();
