@@ -143,7 +143,11 @@ bool ConnectionObject::openJet(const QString &filePath, const QString &password)
     }
     sqlite3_busy_timeout(db, 2000);
     internal = true;
-    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    // Temporary tables (a worksheet being imported) live in a file of the engine's own that it
+    // removes itself, and keep at most this much of it in memory: a sheet of any size is imported
+    // in bounded memory.
+    sqlite3_exec(db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA temp.cache_size=-32768", nullptr, nullptr, nullptr);
     // A ledger converted from a Windows file gets the day index our own ledgers are made with
     // (it fails harmlessly for files without the ledger table).
     if (converting)
@@ -825,37 +829,28 @@ bool ConnectionObject::exportServerResult(const WorkbookStatement &w)
 
 bool ConnectionObject::importToServer(const WorkbookStatement &w)
 {
-    // The server's table needs each column's type before the first row goes in, so the table is
-    // read whole first, from a file of any kind.
-    XlsSheet sheet;
+    // The server's table needs each column's type before the first row goes in: a first reading
+    // of the file finds the types, a second inserts the rows, so a file of any size and kind is
+    // held a row at a time.
+    QStringList titles;
+    QList<XlsValue::Kind> kinds;
     QString error;
-    const auto takeTitles = [&sheet](const QStringList &titles) {
-        sheet.titles = titles;
-        return true;
-    };
     bool stopped = false;
-    const auto takeRow = [&sheet, &stopped](QList<XlsValue> &row) {
-        sheet.rows.append(std::move(row));
-        stopped = sheet.rows.size() % 500 == 0 && !SheetProgress::report(sheet.rows.size());
+    qint64 moved = 0;
+    const auto report = [&stopped, &moved] {
+        stopped = ++moved % 500 == 0 && !SheetProgress::report(moved);
         return !stopped;
     };
-    if (!readSheetTable(w.path, w.sheet, takeTitles, takeRow, &error)) {
-        lastError = stopped ? QStringLiteral("the work was stopped") : error;
-        return false;
-    }
-    if (sheet.titles.isEmpty()) {
-        lastError = QStringLiteral("the worksheet %1 is empty").arg(w.sheet);
-        return false;
-    }
-    // The server's table needs a type per column: numbers, days, or else texts, as the cells say;
-    // a text that reads as a number goes into a number column as that number, as the files take it.
-    QStringList names;
-    QList<XlsValue::Kind> kinds;
-    for (qsizetype i = 0; i < sheet.titles.size(); ++i) {
-        names.append(identifier((sheet.titles[i].isEmpty() ? QStringLiteral("F%1").arg(i + 1) : sheet.titles[i]).toLower()));
-        XlsValue::Kind kind = XlsValue::Null;
-        for (const QList<XlsValue> &row : std::as_const(sheet.rows)) {
-            if (i >= row.size() || row[i].isNull())
+    const auto takeTitles = [&](const QStringList &read) {
+        titles = read;
+        kinds = QList<XlsValue::Kind>(read.size(), XlsValue::Null);
+        return true;
+    };
+    // Numbers, days, or else texts, as the cells say; a text that reads as a number goes into a
+    // number column as that number, as the files take it.
+    const auto takeKinds = [&](QList<XlsValue> &row) {
+        for (qsizetype i = 0; i < kinds.size() && i < row.size(); ++i) {
+            if (row[i].isNull())
                 continue;
             XlsValue::Kind k = row[i].kind == XlsValue::Boolean ? XlsValue::Number : row[i].kind;
             if (k == XlsValue::Text) {
@@ -863,13 +858,23 @@ bool ConnectionObject::importToServer(const WorkbookStatement &w)
                 row[i].text.trimmed().toDouble(&number);
                 k = number ? XlsValue::Number : XlsValue::Text;
             }
-            kind = kind == XlsValue::Null || kind == k ? k : XlsValue::Text;
+            kinds[i] = kinds[i] == XlsValue::Null || kinds[i] == k ? k : XlsValue::Text;
         }
-        kinds.append(kind);
+        return report();
+    };
+    if (!readSheetTable(w.path, w.sheet, takeTitles, takeKinds, &error)) {
+        lastError = stopped ? QStringLiteral("the work was stopped") : error;
+        return false;
     }
+    if (titles.isEmpty()) {
+        lastError = QStringLiteral("the worksheet %1 is empty").arg(w.sheet);
+        return false;
+    }
+    QStringList names;
     QStringList declared;
     QStringList marks;
-    for (qsizetype i = 0; i < names.size(); ++i) {
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        names.append(identifier((titles[i].isEmpty() ? QStringLiteral("F%1").arg(i + 1) : titles[i]).toLower()));
         const XlsValue::Kind k = kinds[i];
         declared.append(names[i] + (k == XlsValue::Number ? QStringLiteral(" numeric")
                                     : k == XlsValue::Date ? QStringLiteral(" timestamp(0)")
@@ -884,9 +889,8 @@ bool ConnectionObject::importToServer(const WorkbookStatement &w)
     bool ok = queryNative(QStringLiteral("DROP TABLE IF EXISTS ") + table) != nullptr
         && queryNative(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, declared.join(u','))) != nullptr;
     const QString insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(u','));
-    for (qsizetype r = 0; ok && r < sheet.rows.size(); ++r) {
+    const auto insertRow = [&](QList<XlsValue> &row) {
         QList<QVariant> values;
-        const QList<XlsValue> &row = sheet.rows[r];
         for (qsizetype i = 0; i < names.size(); ++i) {
             const XlsValue v = i < row.size() ? row[i] : XlsValue();
             switch (v.kind) {
@@ -912,6 +916,11 @@ bool ConnectionObject::importToServer(const WorkbookStatement &w)
             }
         }
         ok = queryNative(insert, values) != nullptr;
+        return ok && report();
+    };
+    if (ok && !readSheetTable(w.path, w.sheet, [](const QStringList &) { return true; }, insertRow, &error) && ok) {
+        lastError = stopped ? QStringLiteral("the work was stopped") : error;
+        ok = false;
     }
     columnsByTable.clear();
     shapes.clear();

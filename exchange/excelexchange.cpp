@@ -6,6 +6,7 @@
 #include "dataaccess/dbrecordset.h"
 #include "dataaccess/xls/sheetfile.h"
 #include "exchange/autobackup.h"
+#include "ledger/entry.h"
 
 #include <QFileInfo>
 
@@ -59,6 +60,81 @@ qint64 tooLargeAmountsSince(DbRecordset &ledgerRows, qint64 lastId)
                          + QStringLiteral(")")))
         return -1;
     return textToInteger(ledgerRows.GetText(0));
+}
+
+// How many records after lastId hold a remark longer than a remark may be; -1 when they cannot
+// be counted.
+qint64 longRemarksSince(DbRecordset &ledgerRows, qint64 lastId)
+{
+    if (!ledgerRows.Open(QStringLiteral("select count(*) from lcsj where id>") + QString::number(lastId)
+                         + QStringLiteral(" and length(bz)>") + QString::number(remarkLongest)))
+        return -1;
+    return textToInteger(ledgerRows.GetText(0));
+}
+
+// Why an import of the file failed, in the person's words: a file that unpacks past the limits,
+// a line too long to read, or the first row holding a text longer than its column takes, by the
+// row of the file (the title row is row 1); empty when the file holds none of these.
+QString importRefusal(const QString &path)
+{
+    const auto refusal = [](qint64 row, const QString &what, qint64 longest) {
+        return QStringLiteral("导入理财数据失败！第%1行的%2太长，不能超过%3个字符！").arg(row).arg(what).arg(longest);
+    };
+    SheetFault fault = lastSheetFault();
+    QStringList read;
+    if (fault.kind != SheetFault::TooLarge) {
+        // The statement failed on a text its column cannot take, or the reader on a cell too long
+        // for any column: the file is read once more, a row at a time, to find the row.
+        const QList<std::pair<QString, int>> widths{{titles[0], typeLongest}, {titles[1], nameLongest},
+                                                    {titles[4], personLongest}, {titles[6], remarkLongest}};
+        QList<qsizetype> columns;
+        qint64 row = 1;
+        QString found;
+        const auto takeTitles = [&](const QStringList &names) {
+            read = names;
+            for (const auto &[title, longest] : widths)
+                columns.append(names.indexOf(title));
+            return true;
+        };
+        const RowSink takeRow = [&](QList<XlsValue> &cells) {
+            ++row;
+            for (qsizetype i = 0; i < widths.size(); ++i) {
+                const qsizetype c = columns.at(i);
+                if (c >= 0 && c < cells.size() && cells.at(c).kind == XlsValue::Text
+                    && cells.at(c).text.size() > widths.at(i).second) {
+                    found = refusal(row, widths.at(i).first, widths.at(i).second);
+                    return false;
+                }
+            }
+            return true;
+        };
+        readSheetTable(path, QStringLiteral("lcsj"), takeTitles, takeRow);
+        if (!found.isEmpty())
+            return found;
+        fault = lastSheetFault();
+    }
+    switch (fault.kind) {
+    case SheetFault::LongCell: {
+        const QString title = read.value(fault.column);
+        const QString what = titles.contains(title) ? title : QStringLiteral("文字");
+        return fault.row > 0 ? refusal(fault.row, what, fault.limit)
+                             : QStringLiteral("导入理财数据失败！文件中有超过%1个字符的文字！").arg(fault.limit);
+    }
+    case SheetFault::LongLine:
+        return QStringLiteral("导入理财数据失败！第%1行太长，不能超过%2 MB！").arg(fault.row).arg(fault.limit >> 20);
+    case SheetFault::TooLarge:
+        return QStringLiteral("导入理财数据失败！文件解压后过大，不能超过%1 MB，也不能超过压缩时的%2倍！")
+            .arg(fault.limit >> 20)
+            .arg(fault.ratio);
+    default:
+        return QString();
+    }
+}
+
+void showImportFailure(Prompter &prompter, const QString &path)
+{
+    const QString refusal = importRefusal(path);
+    prompter.showMessage(refusal.isEmpty() ? QStringLiteral("导入理财数据失败！") : refusal);
 }
 
 // Reports the rows a workbook statement has moved to the person, and tells whether they asked
@@ -155,7 +231,16 @@ void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
     }
     if (!imported) {
         ledgerDb.RollbackTrans();
-        prompter.showMessage(QStringLiteral("导入理财数据失败！"));
+        showImportFailure(prompter, path);
+        return;
+    }
+    const qint64 longRemarks = longRemarksSince(ledgerRows, lastId);
+    if (longRemarks != 0) {
+        ledgerDb.RollbackTrans();
+        if (longRemarks < 0)
+            prompter.showMessage(QStringLiteral("导入理财数据失败！"));
+        else
+            showImportFailure(prompter, path);
         return;
     }
     const qint64 tooLarge = tooLargeAmountsSince(ledgerRows, lastId);

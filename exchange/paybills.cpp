@@ -20,6 +20,9 @@ namespace {
 
 const QString notABill = QStringLiteral("所选文件不是支付宝或微信支付的账单！");
 const QString damaged = QStringLiteral("账单已损坏或不完整，未导入任何记录！");
+// A bill is read whole before anything is proposed; a year of a busy household's trades is a
+// few thousand, so a file of more lines than this is refused rather than held in memory.
+constexpr qsizetype longestBill = 50000;
 const QString tradeLabel = QStringLiteral("交易号：");
 
 // The columns a bill's rows are read from; the titles that must all stand in its title row.
@@ -113,7 +116,12 @@ void classify(BillRow &row, QString direction, const QString &fundState)
 
 bool readRows(const QString &path, QList<QStringList> *rows, QString *error)
 {
-    const RowSink sink = [rows](QList<XlsValue> &cells) {
+    bool tooLong = false;
+    const RowSink sink = [rows, &tooLong](QList<XlsValue> &cells) {
+        if (rows->size() >= longestBill) {
+            tooLong = true;
+            return false;
+        }
         QStringList row;
         row.reserve(cells.size());
         for (const XlsValue &v : cells)
@@ -126,7 +134,10 @@ bool readRows(const QString &path, QList<QStringList> *rows, QString *error)
     if (xlsx ? readXlsxRows(path, QString(), sink, &why) : readCsvRows(path, sink, &why)) {
         return true;
     }
-    *error = QFileInfo::exists(path) && QFileInfo(path).size() > 0 ? damaged : notABill;
+    if (tooLong)
+        *error = QStringLiteral("账单超过%1行，不能一次导入，请分成几段时间下载后分别导入！").arg(longestBill);
+    else
+        *error = QFileInfo::exists(path) && QFileInfo(path).size() > 0 ? damaged : notABill;
     return false;
 }
 

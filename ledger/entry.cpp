@@ -26,6 +26,10 @@ bool checkEntry(const EntryForm &form, Prompter &prompter, CheckedEntry *checked
             return false;
         }
     }
+    if (form.remark.size() > remarkLongest) {
+        prompter.showMessage(QStringLiteral("备注太长，不能超过%1个字符！").arg(remarkLongest));
+        return false;
+    }
     double amount = 0;
     if (!textToAmount(form.amount, &amount)) {
         prompter.showMessage(QStringLiteral("收支金额超出范围，金额不能大于") + amountLimitText + QStringLiteral("！"));

@@ -34,6 +34,9 @@ struct CheckedEntry
 inline constexpr int typeLongest = 30;
 inline constexpr int nameLongest = 50;
 inline constexpr int personLongest = 20;
+// The remark column has no width of its own; a remark is kept to the longest text a cell of an
+// exchanged sheet holds (Excel's limit), so every remark goes out to a file and comes back whole.
+inline constexpr int remarkLongest = 32767;
 
 // Refuses an entry with one message, in a fixed order; asks before a zero amount.
 bool checkEntry(const EntryForm &form, Prompter &prompter, CheckedEntry *checked);

@@ -156,7 +156,8 @@ void TestExchange::importKeepsWhatTheLedgerHolds_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("ledger"); // type|name|expense|income
     const QString tooLarge = "导入理财数据失败！表中有超出范围的金额，金额不能大于9999999999999.99。";
-    const QString failed = "导入理财数据失败！";
+    // A text its column cannot take is named by its row: %1 stands for it.
+    const QString typeTooLong = "导入理财数据失败！第%1行的项目类型太长，不能超过30个字符！";
     const QString one = "导入理财数据成功！共 1 个记录";
     QString emoji15;
     for (int i = 0; i < 15; ++i)
@@ -174,10 +175,10 @@ void TestExchange::importKeepsWhatTheLedgerHolds_data()
                                              << QStringList{};
     QTest::newRow("15 emoji fit a type") << QStringList{emoji15, "早餐", "1", "0"} << one
                                          << QStringList{emoji15 + "|早餐|1|0"};
-    QTest::newRow("30 emoji do not") << QStringList{emoji15 + emoji15, "早餐", "1", "0"} << failed << QStringList{};
+    QTest::newRow("30 emoji do not") << QStringList{emoji15 + emoji15, "早餐", "1", "0"} << typeTooLong << QStringList{};
     QTest::newRow("NULs are dropped") << QStringList{"生活" + nul + nul, nul + "早" + nul + "餐", "1", "0"} << one
                                       << QStringList{"生活|早餐|1|0"};
-    QTest::newRow("a NUL hides no length") << QStringList{"a" + nul + QString(40, u'类'), "早餐", "1", "0"} << failed
+    QTest::newRow("a NUL hides no length") << QStringList{"a" + nul + QString(40, u'类'), "早餐", "1", "0"} << typeTooLong
                                            << QStringList{};
 }
 
@@ -206,7 +207,8 @@ void TestExchange::importKeepsWhatTheLedgerHolds()
     prompter.files = {book};
     int refreshed = 0;
     importLedger(userConnection, userRecordset, prompter, [&] { ++refreshed; });
-    QCOMPARE(prompter.messages, QStringList{message});
+    const auto atRow = [&message](int row) { return message.contains("%1") ? message.arg(row) : message; };
+    QCOMPARE(prompter.messages, QStringList{atRow(2)});
     QCOMPARE(refreshed, ledger.isEmpty() ? 0 : 1);
     QCOMPARE(rowsOf(userRecordset, "select * from lcsj", {"xmlx", "xmmc", "zcje", "srje"}), ledger);
     if (ledger.isEmpty()) {
@@ -215,7 +217,7 @@ void TestExchange::importKeepsWhatTheLedgerHolds()
         prompter.answers = {true, true};
         prompter.files = {book};
         importLedger(userConnection, userRecordset, prompter, [&] { ++refreshed; });
-        QCOMPARE(prompter.messages.last(), message);
+        QCOMPARE(prompter.messages.last(), atRow(3));
         QCOMPARE(rowsOf(userRecordset, "select count(*) as n from lcsj", {"n"}), QStringList{"0"});
     }
 }

@@ -1,6 +1,7 @@
 // The ledger exchanged in every kind of file: round trips that give back the same records, a
 // second import that adds nothing, a stop during export or import that leaves the file or the
-// ledger as it was, and bad files that fail the import without touching the ledger.
+// ledger as it was, bad files that fail the import without touching the ledger, hostile files
+// refused with the row or the limit they break, and a large file imported in bounded memory.
 #include "dataaccess/ledgerfixture.h"
 
 #include "common/clock.h"
@@ -10,10 +11,17 @@
 #include "exchange/excelexchange.h"
 #include "support/filebytes.h"
 #include "support/scriptedprompter.h"
+#include "testpaths.h"
 #include "users/administration.h"
 #include "users/userdirectory.h"
 
 #include <QDir>
+
+#include <malloc.h>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 
 namespace {
 
@@ -27,6 +35,49 @@ public:
 };
 
 const QStringList columns{"xmlx", "xmmc", "zcje", "srje", "ry", "rq", "bz"};
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKib(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// A workbook whose one sheet unpacks to 300 MB of blanks from a few hundred kilobytes.
+bool writeZipBomb(const QString &path)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    const QList<std::pair<QString, QByteArray>> parts{
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<sheets><sheet name=\"lcsj\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                       "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"}};
+    for (const auto &[name, bytes] : parts) {
+        QuaZipFile part(&zip);
+        if (!part.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || part.write(bytes) != bytes.size())
+            return false;
+        part.close();
+    }
+    QuaZipFile sheet(&zip);
+    if (!sheet.open(QIODevice::WriteOnly, QuaZipNewInfo("xl/worksheets/sheet1.xml"), nullptr, 0, Z_DEFLATED, 1))
+        return false;
+    const QByteArray blanks(1 << 20, ' ');
+    sheet.write("<worksheet><sheetData>");
+    for (int i = 0; i < 300; ++i)
+        sheet.write(blanks);
+    sheet.write("</sheetData></worksheet>");
+    sheet.close();
+    zip.close();
+    return zip.getZipError() == 0;
+}
 
 } // namespace
 
@@ -44,6 +95,9 @@ private slots:
     void stoppedImport();
     void badFiles_data();
     void badFiles();
+    void refusalsNameTheirCause_data();
+    void refusalsNameTheirCause();
+    void largeImportInBoundedMemory();
     void chosenPath_data();
     void chosenPath();
 
@@ -252,6 +306,9 @@ void TestFormats::badFiles_data()
     QTest::newRow("CSV whose date is no date") << "b.csv" << header + "生活,早餐,12,0,张三,昨天,\r\n";
     QTest::newRow("CSV wrongly encoded") << "b.csv" << header + "生活,早\x81\x20,12,0,张三,2024-01-01,\r\n";
     QTest::newRow("CSV with an open quote") << "b.csv" << header + "生活,\"早餐,12,0,张三,2024-01-01,\r\n";
+    // Workbooks whose relations climb above the package's root.
+    for (const char *fixture : {"dotdot-rels.xlsx", "dotdot3-workbook-rels.xlsx"})
+        QTest::newRow(fixture) << "b.xlsx" << fileBytes(QString(KELM_TEST_DATA_DIR) + "/xls/fixtures/" + fixture);
 }
 
 void TestFormats::badFiles()
@@ -267,6 +324,69 @@ void TestFormats::badFiles()
     importLedger(userConnection, userRecordset, prompter, [] { QFAIL("the view is refreshed after a failed import"); });
     QCOMPARE(prompter.messages, QStringList{"导入理财数据失败！"});
     QCOMPARE(ledger(), before);
+}
+
+void TestFormats::refusalsNameTheirCause_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty: a zip bomb
+    QTest::addColumn<QString>("message");
+    const QByteArray header = "项目类型,项目名称,支出金额,收入金额,人员,日期,备注\r\n";
+    const QByteArray fine = "生活,早餐,12,0,张三,2024-01-01,\r\n";
+    QTest::newRow("a name too long") << "b.csv" << header + fine + "生活," + QByteArray(51, 'n') + ",12,0,张三,2024-01-02,\r\n"
+                                     << "导入理财数据失败！第3行的项目名称太长，不能超过50个字符！";
+    QTest::newRow("a person too long") << "b.csv" << header + "生活,早餐,12,0," + QByteArray(21, 'p') + ",2024-01-02,\r\n"
+                                       << "导入理财数据失败！第2行的人员太长，不能超过20个字符！";
+    QTest::newRow("a remark longer than a cell") << "b.csv" << header + fine + fine.left(fine.size() - 2) + QByteArray(40000, 'r') + "\r\n"
+                                                 << "导入理财数据失败！第3行的备注太长，不能超过32767个字符！";
+    QTest::newRow("a line of 20 MB") << "b.csv" << header + QByteArray(20 << 20, 'x') + "\r\n"
+                                     << "导入理财数据失败！第2行太长，不能超过16 MB！";
+    QTest::newRow("a zip bomb") << "b.xlsx" << QByteArray()
+                                << "导入理财数据失败！文件解压后过大，不能超过1024 MB，也不能超过压缩时的200倍！";
+}
+
+// A file the import refuses tells the person why, by the row or the limit; the ledger stays as it was.
+void TestFormats::refusalsNameTheirCause()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    addRecords(10);
+    const QStringList before = ledger();
+    const QString path = dir->filePath(name);
+    QVERIFY(bytes.isEmpty() ? writeZipBomb(path) : writeFileBytes(path, bytes));
+    prompter.answers = {true, true};
+    prompter.files = {path};
+    importLedger(userConnection, userRecordset, prompter, [] { QFAIL("the view is refreshed after a failed import"); });
+    QCOMPARE(prompter.messages, QStringList{message});
+    QCOMPARE(ledger(), before);
+}
+
+// A file of 60 MB imports whole while the memory of the program rises by less than 200 MB: the
+// file is read in pieces and the rows wait in a temporary table on disk, not in memory.
+void TestFormats::largeImportInBoundedMemory()
+{
+    const QString path = dir->filePath("large.csv");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("项目类型,项目名称,支出金额,收入金额,人员,日期,备注\r\n");
+        const QByteArray remark(10000, 'r');
+        for (int i = 0; i < 6000; ++i)
+            f.write("生活,餐" + QByteArray::number(i) + ",1.5,0,张三,2024-01-01," + remark + "\r\n");
+    }
+    malloc_trim(0); // what earlier cases freed is handed back, so the rise is this import's own
+    QFile clear("/proc/self/clear_refs");
+    QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+    clear.close();
+    const qint64 before = statusKib("VmRSS:");
+    prompter.answers = {true, true, true};
+    prompter.files = {path};
+    importLedger(userConnection, userRecordset, prompter, {});
+    const qint64 rise = (statusKib("VmHWM:") - before) / 1024;
+    qInfo("60 MB CSV of 6,000 records imported, peak +%lld MB", rise);
+    QCOMPARE(prompter.messages.last(), QString("导入理财数据成功！共 6000 个记录"));
+    QVERIFY2(rise < 200, qPrintable(QString("memory rose by %1 MB").arg(rise)));
 }
 
 void TestFormats::chosenPath_data()

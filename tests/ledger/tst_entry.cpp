@@ -76,6 +76,11 @@ void TestEntry::entryCheck_data()
                                   << "1.00|0.00|0";
     QTest::newRow("person of 21") << QStringList{"生活", "早餐", QString(21, u'人'), "1", "支出金额："} << QList<bool>{}
                                   << "人员名称太长，不能超过20个字符！";
+    // A remark is kept to what a cell of an exchanged sheet holds (sixth field: the remark).
+    QTest::newRow("remark of 32767") << QStringList{"生活", "早餐", "张三", "1", "支出金额：", QString(32767, u'备')}
+                                     << QList<bool>{} << "1.00|0.00|0";
+    QTest::newRow("remark of 32768") << QStringList{"生活", "早餐", "张三", "1", "支出金额：", QString(32768, u'备')}
+                                     << QList<bool>{} << "备注太长，不能超过32767个字符！";
     QTest::newRow("long type before a zero amount") << QStringList{QString(31, 'a'), "早餐", "张三", "0", "支出金额："}
                                                     << QList<bool>{} << "项目类型太长，不能超过30个字符！";
     QTest::newRow("long type before a missing name") << QStringList{QString(31, 'a'), "", "张三", "1", "支出金额："}
@@ -107,7 +112,7 @@ void TestEntry::entryCheck()
     QFETCH(QList<bool>, answers);
     QFETCH(QString, outcome);
     prompter.answers = answers;
-    const EntryForm entry{form[0], form[1], form[2], QString(), QDate(2012, 12, 1), form[3], form[4]};
+    const EntryForm entry{form[0], form[1], form[2], form.value(5), QDate(2012, 12, 1), form[3], form[4]};
     CheckedEntry checked;
     const bool accepted = checkEntry(entry, prompter, &checked);
     if (outcome.contains(u'|')) {
