@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr qint64 mib = 1 << 20;
@@ -37,6 +39,7 @@ qint64 statusKib(const char *key)
 // The peak of the resident memory starts again from what is resident now.
 void resetPeak()
 {
+    malloc_trim(0); // what earlier cases freed is handed back, so the rise is this reading's own
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
