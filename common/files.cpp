@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <QRegularExpression>
@@ -10,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +82,55 @@ bool elsewhere(const QString &path)
 
 } // namespace
 
+namespace {
+
+// The umask the process started with, once makeNewFilesPrivate() has replaced it.
+std::optional<mode_t> &startingUmask()
+{
+    static std::optional<mode_t> kept;
+    return kept;
+}
+
+void takeOthersRights(const QByteArray &path)
+{
+    struct stat status;
+    if (::lstat(path.constData(), &status) == 0 && !S_ISLNK(status.st_mode) && (status.st_mode & 077) != 0)
+        ::chmod(path.constData(), status.st_mode & 07700);
+}
+
+} // namespace
+
+void makeNewFilesPrivate()
+{
+    if (!startingUmask())
+        startingUmask() = ::umask(077);
+}
+
+bool giveUsualFileMode(const QString &path)
+{
+    // Without the private umask the file was made with the person's own already.
+    if (!startingUmask())
+        return true;
+    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~*startingUmask()) == 0;
+}
+
+void limitToOwner(const QString &path)
+{
+    // The folder named is taken as it is meant, also when it is a link to the real one.
+    struct stat status;
+    const QByteArray top = QFile::encodeName(path);
+    if (::stat(top.constData(), &status) != 0)
+        return;
+    if ((status.st_mode & 077) != 0)
+        ::chmod(top.constData(), status.st_mode & 07700);
+    if (!S_ISDIR(status.st_mode))
+        return;
+    QDirIterator inside(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+    while (inside.hasNext())
+        takeOthersRights(QFile::encodeName(inside.next()));
+}
+
 void setDatabasePlaces(DatabasePlaces given)
 {
     places() = std::move(given);
@@ -128,7 +180,7 @@ bool copyFileReplacing(const QString &source, const QString &destination, const 
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    const int out = ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
         return false;

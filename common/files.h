@@ -5,11 +5,23 @@
 
 #include <functional>
 
-#include <functional>
+// Who may read the household's files. From the first call on, every file and folder the process
+// makes is its owner's alone (umask 077): the user directory, the ledgers, their copies and the
+// log hold the household's money from their first byte. The umask the process had before is kept
+// for the files a person saves to share. Later calls change nothing.
+void makeNewFilesPrivate();
+// A file the person saved to share (an export, a picture, a printout) that did not exist before
+// takes the mode their own umask gives a new file, 0666 less the umask the process started with.
+// A file that was replaced keeps its own mode: leave it alone.
+bool giveUsualFileMode(const QString &path);
+// Takes the rights of group and others from the file or folder, and from everything inside a
+// folder (symbolic links are not followed), as a data folder of an older install needs.
+void limitToOwner(const QString &path);
 
 bool fileExists(const QString &path);
 // Copies source over destination. The copy is written beside the destination, synced and renamed
 // over it, so the destination is either the old file or the whole new one, never half of each.
+// The copy is readable by its owner only: what the program copies is ledger data.
 bool copyFileReplacing(const QString &source, const QString &destination);
 // The same, telling the bytes copied so far and the whole; a false answer stops the copy and
 // leaves the destination as it was.

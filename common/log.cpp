@@ -46,10 +46,20 @@ QString loggableStatement(const QString &statement)
 
 QString loggableConnectionString(const QString &connectionString)
 {
-    static const QRegularExpression value(QStringLiteral("((?:password|pwd)\\s*=\\s*)(\"(?:[^\"]|\"\")*\"|'(?:[^']|'')*'|[^;]*)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    // Quotes inside a value are doubled in the Jet form and escaped with a backslash in libpq's.
+    static const QRegularExpression value(
+        QStringLiteral("((?:password|pwd)\\s*=\\s*)(\"(?:[^\"\\\\]|\\\\.|\"\")*\"|'(?:[^'\\\\]|\\\\.|'')*'|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     QString masked = connectionString;
     masked.replace(value, QStringLiteral("\\1***"));
+    return masked;
+}
+
+QString loggableMessage(const QString &message)
+{
+    static const QRegularExpression password(QStringLiteral("(密码[：:]).+"), QRegularExpression::DotMatchesEverythingOption);
+    QString masked = message;
+    masked.replace(password, QStringLiteral("\\1***"));
     return masked;
 }
 
@@ -62,7 +72,7 @@ bool appendLogLine(const QString &path, const QString &line, qint64 maxBytes)
         QFile::rename(path, path + QStringLiteral(".1"));
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     return file.write((line + u'\n').toUtf8()) > 0;
 }
@@ -71,5 +81,8 @@ void startLogFile(const QString &folder, qint64 maxBytes)
 {
     logPath = QDir(folder).filePath(QStringLiteral("kelm.log"));
     logLimit = maxBytes;
-    previousHandler = qInstallMessageHandler(writeToLog);
+    // Started again, the log moves to the new folder; the handler is not chained to itself.
+    const QtMessageHandler before = qInstallMessageHandler(writeToLog);
+    if (before != writeToLog)
+        previousHandler = before;
 }

@@ -15,9 +15,14 @@ Q_DECLARE_LOGGING_CATEGORY(logShell)    // "kelm.shell": windows and the message
 QString loggableStatement(const QString &statement);
 // A connection string with its password values masked.
 QString loggableConnectionString(const QString &connectionString);
+// A message shown to the person as the log may hold it: whatever follows "密码：" or "密码:" (the
+// password a registration or a change reports) is masked to the end of the message, since nothing
+// after the colon can be told apart from the password itself.
+QString loggableMessage(const QString &message);
 
 // Adds a line to the log file at path; a file grown past maxBytes first moves to path + ".1",
-// replacing the one there, so the log never holds more than twice maxBytes.
+// replacing the one there, so the log never holds more than twice maxBytes. A new log file is
+// readable by its owner only.
 bool appendLogLine(const QString &path, const QString &line, qint64 maxBytes);
 
 // From now on the program's log messages go to <folder>/kelm.log as well as to the terminal.

@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include "files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -83,4 +85,12 @@ QString programPath(const QString &relative)
                           : first == QStringLiteral("config.ini") ? places.settings
                                                                  : places.files;
     return root + u'/' + relative;
+}
+
+void protectHouseholdFiles()
+{
+    // Before the places are decided: an installed program makes its folders in the home then.
+    makeNewFilesPrivate();
+    limitToOwner(programPath(QStringLiteral("data")));
+    limitToOwner(programPath(QStringLiteral("config.ini")));
 }

@@ -29,6 +29,11 @@ ProgramPlaces currentProgramPlaces();
 // of their own, which then keeps everything the program writes, as a portable copy does.
 QString programDirectory();
 void setProgramDirectory(const QString &folder);
+// The first thing a start does, before it writes anything: every file the program makes from now on
+// is its owner's alone, and the data folder (user directory, ledgers, backups, the log) and the
+// settings file left more open by an older install are limited to their owner.
+void protectHouseholdFiles();
+
 // A file named as it lies in a portable program folder ("data/yhlb.dat", "config.ini",
 // "Skin/Green.cskn"), at the place this run keeps it.
 QString programPath(const QString &relative);

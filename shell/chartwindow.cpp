@@ -4,10 +4,12 @@
 #include "shelldressing.h"
 
 #include "common/datetext.h"
+#include "common/files.h"
 #include "common/numbers.h"
 #include "common/prompter.h"
 #include "dataaccess/instances.h"
 #include "reports/statistics.h"
+#include "ui/printgrid.h"
 #include "ui/units.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
@@ -608,14 +611,19 @@ void ChartWindow::savePicture()
     const QString path = prompter.pickSaveFile(QStringLiteral("PNG图片(*.png)|*.png"), QStringLiteral("*.png"), name + QStringLiteral(".png"));
     if (path.isEmpty())
         return;
-    // Written aside and moved into place whole, so a failed save leaves no half picture.
+    // Written aside and moved into place whole, so a failed save leaves no half picture. A new
+    // picture is the person's to share, with the mode their own files get.
+    const bool fresh = !QFileInfo::exists(path);
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly) && picture().save(&file, "PNG") && file.commit();
+    if (saved && fresh)
+        giveUsualFileMode(path);
     prompter.showMessage(saved ? QStringLiteral("保存图片成功！") : QStringLiteral("保存图片失败！"));
 }
 
 void ChartWindow::paintForPrinter(QPrinter *printer) const
 {
+    const PrintedFile printed(printer);
     QPainter painter(printer);
     const QImage shown = picture();
     const QRect page = painter.viewport();

@@ -49,6 +49,8 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    // The household's files are its own: nothing the program writes is readable by other accounts.
+    protectHouseholdFiles();
     // The window system knows the program's windows by the class "TAVRIX_KELM".
     QApplication::setApplicationName(QStringLiteral("TAVRIX_KELM"));
     // Panels and task switchers match the windows to the menu entry and show its icon.

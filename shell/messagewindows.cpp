@@ -44,7 +44,7 @@ void closeOn(LayoutWindow *window, GraphicButton *button, const std::function<vo
 
 void showMessage(const QString &text, const QString &title)
 {
-    qCInfo(logShell).noquote() << "shown:" << text;
+    qCInfo(logShell).noquote() << "shown:" << loggableMessage(text);
     PromptUnits units;
     LayoutWindow *window = openPromptWindow(QStringLiteral("message"), text, title, units);
     closeOn(window, units.yes);
@@ -56,7 +56,7 @@ void showMessage(const QString &text, const QString &title)
 
 bool askConfirm(const QString &text, const QString &title)
 {
-    qCInfo(logShell).noquote() << "asked:" << text;
+    qCInfo(logShell).noquote() << "asked:" << loggableMessage(text);
     bool confirmAnswer = false;
     PromptUnits units;
     LayoutWindow *window = openPromptWindow(QStringLiteral("confirm"), text, title, units);

@@ -1,5 +1,8 @@
 #include "ui/printgrid.h"
 
+#include "common/files.h"
+
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -205,8 +208,22 @@ int PrintGrid::pageCount() const
     return int(pageStarts().size());
 }
 
+PrintedFile::PrintedFile(const QPrinter *printer)
+{
+    const QString path = printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+    if (!path.isEmpty() && !QFileInfo::exists(path))
+        fresh = path;
+}
+
+PrintedFile::~PrintedFile()
+{
+    if (!fresh.isEmpty() && QFileInfo::exists(fresh))
+        giveUsualFileMode(fresh);
+}
+
 void PrintGrid::print(QPrinter *printer) const
 {
+    const PrintedFile printed(printer);
     printer->setPageLayout(page);
     QPainter painter;
     if (!painter.begin(printer))

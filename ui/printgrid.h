@@ -15,6 +15,22 @@ class QPrinter;
 class QPrintPreviewDialog;
 class QWidget;
 
+// A printout written to a PDF file is the person's to share, as an export is. Made before the
+// painting begins, it notes whether the printer's file is a new one; when it goes, after the
+// painting has ended, a new file takes the mode the person's own files get. A file replaced keeps
+// its mode.
+class PrintedFile
+{
+public:
+    explicit PrintedFile(const QPrinter *printer);
+    ~PrintedFile();
+    PrintedFile(const PrintedFile &) = delete;
+    PrintedFile &operator=(const PrintedFile &) = delete;
+
+private:
+    QString fresh; // the new file's path, or empty
+};
+
 class PrintGrid : public QObject
 {
     Q_OBJECT

@@ -79,10 +79,20 @@ QString dataPath(const QString &name)
     return QDir(programPath(QStringLiteral("data"))).filePath(name);
 }
 
-QString workingCopy(const QString &name)
+// The whole database on its way, kept in the data folder beside the household's other files, never
+// in the shared temporary folder. Its name is that of a passing copy of this process, which no
+// server claims, and which the next start removes should the move be cut off.
+QString workingCopy()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("kelm-move-%1-%2").arg(qint64(::getpid())).arg(name));
+    return dataPath(QStringLiteral(".kelm-move.part%1").arg(qint64(::getpid())));
 }
+
+// The working copy goes however a database's move ends.
+struct WorkingCopy
+{
+    const QString path = workingCopy();
+    ~WorkingCopy() { removeWorkingCopy(path); }
+};
 
 // Puts the server choice back as it was whatever the move does.
 struct ServerChoice
@@ -136,7 +146,8 @@ FolderCopyReport copyDataFolderToServer(const DatabaseServer &server)
     ServerChoice keep;
     for (const QString &name : localDatabases()) {
         report.failed = name;
-        const QString copy = workingCopy(name);
+        const WorkingCopy working;
+        const QString &copy = working.path;
         setDatabaseServer(std::nullopt);
         const Contents local = contentsOf(dataPath(name), name);
         if (!local.read || !copyFileReplacing(dataPath(name), copy))
@@ -165,7 +176,8 @@ FolderCopyReport copyServerToDataFolder(const DatabaseServer &server)
     ServerChoice keep;
     for (const QString &name : serverDatabases(server)) {
         report.failed = name;
-        const QString copy = workingCopy(name);
+        const WorkingCopy working;
+        const QString &copy = working.path;
         setDatabaseServer(server);
         const Contents there = contentsOf(dataPath(name), name);
         if (!there.read || !copyFileReplacing(dataPath(name), copy))

@@ -171,10 +171,26 @@ bool ServerLink::connect(const QString &connection)
     const QByteArray options = defaultConnectionOptions().toUtf8();
     const char *keys[] = {"dbname", "options", "client_encoding", "connect_timeout", nullptr};
     const char *values[] = {info.constData(), options.constData(), "UTF8", "10", nullptr};
+    // libpq's reason for an unreadable text quotes the text, and a refusal might name what it was
+    // given: the reason goes to the log, the server's password must not.
+    char *unreadable = nullptr;
+    PQconninfoOption *given = PQconninfoParse(info.constData(), &unreadable);
+    if (!given) {
+        PQfreemem(unreadable);
+        lastError = QStringLiteral("the connection text cannot be read");
+        return false;
+    }
+    QString password;
+    for (PQconninfoOption *o = given; o->keyword; ++o)
+        if (o->val && *o->val && std::strcmp(o->keyword, "password") == 0)
+            password = QString::fromUtf8(o->val);
+    PQconninfoFree(given);
     // The connection text may name options of its own; expand_dbname reads it as the first value.
     conn = PQconnectdbParams(keys, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         lastError = errorText(conn, nullptr);
+        if (!password.isEmpty())
+            lastError.replace(password, QStringLiteral("***"));
         PQfinish(conn);
         conn = nullptr;
         return false;

@@ -492,8 +492,10 @@ bool copyServerDatabase(const QString &source, const QString &destination)
         return writeToFile(link, source, destination);
     if (!fromServer)
         return serverDatabaseExists(destination) && readFromFile(link, source, destination);
-    // From one database on the server to another, through a file of the temporary folder.
-    const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("kelm-copy-%1.dat").arg(qint64(::getpid())));
+    // From one database on the server to another, through a file in the data folder (never the
+    // shared temporary folder), named as a passing copy of this process: a start after a kill
+    // removes it.
+    const QString file = QDir(dataFolder()).filePath(QStringLiteral(".kelm-copy.part%1").arg(qint64(::getpid())));
     const QStringList definition = definitionOf(link, source);
     bool ok = writeToFile(link, source, file);
     if (ok && !serverDatabaseExists(destination))

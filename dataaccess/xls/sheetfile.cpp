@@ -2,6 +2,8 @@
 
 #include "xlsxfile.h"
 
+#include "common/files.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -108,14 +110,22 @@ bool readSheetTable(const QString &path, const QString &sheet, const std::functi
 bool writeSheetTable(const QString &path, const QString &sheet, const QList<XlsColumn> &columns, const RowSource &source,
                      CsvLayout::Encoding encoding, QString *error)
 {
-    switch (sheetFormatOf(path)) {
-    case SheetFormat::Xlsx:
-        return writeXlsxFile(path, sheet, columns, source, error);
-    case SheetFormat::Csv:
-        return writeCsvFile(path, columns, source, encoding == CsvLayout::Gb18030 ? encoding : CsvLayout::Utf8, error);
-    default:
-        return writeXlsSheets(path, sheet, columns, source, error);
-    }
+    // A new file is the person's to share: it takes the mode their own files get, not the
+    // program's owner-only one. A file written over keeps its mode.
+    const bool fresh = !QFileInfo::exists(path);
+    const bool written = [&] {
+        switch (sheetFormatOf(path)) {
+        case SheetFormat::Xlsx:
+            return writeXlsxFile(path, sheet, columns, source, error);
+        case SheetFormat::Csv:
+            return writeCsvFile(path, columns, source, encoding == CsvLayout::Gb18030 ? encoding : CsvLayout::Utf8, error);
+        default:
+            return writeXlsSheets(path, sheet, columns, source, error);
+        }
+    }();
+    if (written && fresh)
+        giveUsualFileMode(path);
+    return written;
 }
 
 SheetProgress::SheetProgress(std::function<bool(qint64)> watch) : watch(std::move(watch)), outer(watcher)

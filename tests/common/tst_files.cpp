@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -13,6 +15,17 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+void setMode(const QString &path, int mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
 }
 
 QByteArray readFile(const QString &path)
@@ -31,6 +44,7 @@ private slots:
     void failedCopyKeepsDestination();
     void deleteAndMove();
     void temporaryNamesAreFree();
+    void limitingToTheOwnerStaysInsideTheFolder();
 
 private:
     QTemporaryDir dir;
@@ -89,6 +103,37 @@ void TestFiles::temporaryNamesAreFree()
         names.insert(name);
     }
     QCOMPARE(names.size(), 50);
+}
+
+void TestFiles::limitingToTheOwnerStaysInsideTheFolder()
+{
+    // A data folder of an older install, open to everyone, holding links to files of the person's
+    // elsewhere: those are theirs and keep their modes.
+    const QString data = dir.filePath("data");
+    const QString outside = dir.filePath("outside");
+    QVERIFY(QDir().mkpath(data + "/backups/张三"));
+    QVERIFY(QDir().mkpath(outside + "/photos"));
+    writeFile(data + "/yhlb.dat", "users");
+    writeFile(data + "/.张三_lc.dat.new", "ledger");
+    writeFile(data + "/backups/张三/copy.lcabak", "copy");
+    writeFile(outside + "/notes.txt", "mine");
+    writeFile(outside + "/photos/a.png", "mine");
+    QVERIFY(QFile::link(outside + "/notes.txt", data + "/notes.txt"));
+    QVERIFY(QFile::link(outside + "/photos", data + "/photos"));
+    for (const char *folder : {"data", "data/backups", "data/backups/张三", "outside", "outside/photos"})
+        setMode(dir.filePath(folder), 0755);
+    for (const char *file : {"data/yhlb.dat", "data/.张三_lc.dat.new", "outside/notes.txt", "outside/photos/a.png"})
+        setMode(dir.filePath(file), 0644);
+    setMode(data + "/backups/张三/copy.lcabak", 0660);
+
+    limitToOwner(data);
+    const QList<std::pair<const char *, int>> expected{
+        {"data", 0700}, {"data/backups", 0700}, {"data/backups/张三", 0700}, {"data/yhlb.dat", 0600},
+        {"data/.张三_lc.dat.new", 0600}, {"data/backups/张三/copy.lcabak", 0600}, {"outside", 0755},
+        {"outside/photos", 0755}, {"outside/notes.txt", 0644}, {"outside/photos/a.png", 0644}};
+    for (const auto &[path, mode] : expected)
+        QVERIFY2(modeOf(dir.filePath(QString::fromUtf8(path))) == mode,
+                 qPrintable(QStringLiteral("%1 is %2").arg(QString::fromUtf8(path)).arg(modeOf(dir.filePath(QString::fromUtf8(path))), 0, 8)));
 }
 
 QTEST_APPLESS_MAIN(TestFiles)

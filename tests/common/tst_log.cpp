@@ -4,13 +4,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestLog : public QObject
 {
     Q_OBJECT
 private slots:
     void masking_data();
     void masking();
+    void messagesLoseThePasswordTheyTell_data();
+    void messagesLoseThePasswordTheyTell();
     void logFileRotates();
+    void logFileIsTheOwnersAlone();
     void programMessagesReachTheFile();
 };
 
@@ -31,6 +36,9 @@ void TestLog::masking_data()
                                                       << "Data Source=a.dat;Jet OLEDB:Database Password=***;";
     QTest::newRow("server password") << "Driver={sql server};server=s;uid=u;pwd=p;database=d" << true
                                      << "Driver={sql server};server=s;uid=u;pwd=***;database=d";
+    // libpq's form escapes a quote inside a value with a backslash.
+    QTest::newRow("database server password with a quote")
+        << "host='nas' password='it\\'s mine' dbname='kelm'" << true << "host='nas' password=*** dbname='kelm'";
 }
 
 void TestLog::masking()
@@ -39,6 +47,23 @@ void TestLog::masking()
     QFETCH(bool, connection);
     QFETCH(QString, logged);
     QCOMPARE(connection ? loggableConnectionString(text) : loggableStatement(text), logged);
+}
+
+void TestLog::messagesLoseThePasswordTheyTell_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("registration") << "注册用户成功！密码：abc 123" << "注册用户成功！密码：***";
+    QTest::newRow("half-width colon") << "修改用户密码成功！密码:abc" << "修改用户密码成功！密码:***";
+    QTest::newRow("a line break in the password") << "修改用户密码成功！密码：ab\ncd" << "修改用户密码成功！密码：***";
+    QTest::newRow("no password told") << "密码错误,请重新输入！" << "密码错误,请重新输入！";
+}
+
+void TestLog::messagesLoseThePasswordTheyTell()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, logged);
+    QCOMPARE(loggableMessage(shown), logged);
 }
 
 void TestLog::logFileRotates()
@@ -56,6 +81,22 @@ void TestLog::logFileRotates()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().endsWith((line + "9\n").toUtf8()));
+}
+
+void TestLog::logFileIsTheOwnersAlone()
+{
+    // Whatever the umask, the log and the file it moves aside are readable by their owner only.
+    const mode_t usual = ::umask(022);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kelm.log");
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(appendLogLine(path, QString(99, u'x'), 1000));
+    ::umask(usual);
+    for (const QString &file : {path, path + ".1"}) {
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+        QCOMPARE(QString::number(status.st_mode & 0777, 8), QStringLiteral("600"));
+    }
 }
 
 void TestLog::programMessagesReachTheFile()

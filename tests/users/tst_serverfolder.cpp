@@ -17,6 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 class TestServerFolder : public QObject
 {
     Q_OBJECT
@@ -27,6 +32,9 @@ private slots:
     void connectionTextsKeepEveryField();
     void settingsAreReadableByTheOwnerOnly();
     void copiesGoBothWaysAndAreChecked();
+    void serverReasonsNeverCarryThePassword_data();
+    void serverReasonsNeverCarryThePassword();
+    void cutOffMoveLeavesItsCopyOnlyInTheDataFolder();
 
 private:
     qint64 countRecords(const QString &user, const QString &password);
@@ -163,6 +171,73 @@ void TestServerFolder::copiesGoBothWaysAndAreChecked()
     setDatabaseServer(server);
     for (const QString &name : serverDatabases(server))
         QVERIFY(deleteFile(dir->filePath("data/" + name)));
+}
+
+void TestServerFolder::serverReasonsNeverCarryThePassword_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("password");
+    // libpq's reason for an unreadable address quotes the part it could not read.
+    QTest::newRow("unreadable address") << "postgresql://kelm:s3%zzcret@localhost/kelm" << "s3%zzcret";
+    QTest::newRow("no server there") << "host='/nonexistent-kelm' dbname='kelm' user='u' password='s3cret'" << "s3cret";
+}
+
+void TestServerFolder::serverReasonsNeverCarryThePassword()
+{
+    // The server window logs the reason a test of the settings failed.
+    QFETCH(QString, connection);
+    QFETCH(QString, password);
+    QString error;
+    QVERIFY(!testDatabaseServer(DatabaseServer{connection, "我的家庭"}, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(!error.contains(password), qPrintable(error));
+}
+
+void TestServerFolder::cutOffMoveLeavesItsCopyOnlyInTheDataFolder()
+{
+    QStringList users;
+    QCOMPARE(openUserDirectory(directoryConnection, directoryRecordset, prompter, users), DirectoryOpen::Opened);
+    QCOMPARE(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, "张三", "pw", "pw", prompter),
+             AdminOutcome::Done);
+    closeDataAccess();
+    const QDir data(dir->filePath("data"));
+    const QStringList before = data.entryList(QDir::Files | QDir::Hidden);
+    const QString temporary = dir->filePath("tmp");
+    QVERIFY(QDir().mkpath(temporary));
+    const QByteArray usualTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+
+    // A move killed while it holds a whole copy of the user directory: the server it goes to is not
+    // there, and the first thing to say so ends the process.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                ::raise(SIGKILL);
+        });
+        copyDataFolderToServer(DatabaseServer{"host='/nonexistent-kelm' dbname='kelm' user='u' password='pw'", dir->path()});
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    qputenv("TMPDIR", usualTemporary);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    // Nothing in the temporary folder every account shares; the copy beside the household's files,
+    // readable by its owner only.
+    QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QStringList left = data.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : before)
+        left.removeOne(name);
+    QCOMPARE(left.size(), 1);
+    struct stat copy;
+    QCOMPARE(::stat(QFile::encodeName(data.filePath(left[0])).constData(), &copy), 0);
+    QCOMPARE(QString::number(copy.st_mode & 0777, 8), QStringLiteral("600"));
+
+    // The next start removes it.
+    QCOMPARE(openUserDirectory(directoryConnection, directoryRecordset, prompter, users), DirectoryOpen::Opened);
+    QCOMPARE(users, QStringList{"张三"});
+    QCOMPARE(data.entryList(QDir::Files | QDir::Hidden), before);
 }
 
 QTEST_GUILESS_MAIN(TestServerFolder)
