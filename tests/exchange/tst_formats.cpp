@@ -10,14 +10,13 @@
 #include "dataaccess/xls/sheetfile.h"
 #include "exchange/excelexchange.h"
 #include "support/filebytes.h"
+#include "support/peakmemory.h"
 #include "support/scriptedprompter.h"
 #include "testpaths.h"
 #include "users/administration.h"
 #include "users/userdirectory.h"
 
 #include <QDir>
-
-#include <malloc.h>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -35,18 +34,6 @@ public:
 };
 
 const QStringList columns{"xmlx", "xmmc", "zcje", "srje", "ry", "rq", "bz"};
-
-// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 statusKib(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 // A workbook whose one sheet unpacks to 300 MB of blanks from a few hundred kilobytes.
 bool writeZipBomb(const QString &path)
@@ -375,15 +362,11 @@ void TestFormats::largeImportInBoundedMemory()
         for (int i = 0; i < 6000; ++i)
             f.write("生活,餐" + QByteArray::number(i) + ",1.5,0,张三,2024-01-01," + remark + "\r\n");
     }
-    malloc_trim(0); // what earlier cases freed is handed back, so the rise is this import's own
-    QFile clear("/proc/self/clear_refs");
-    QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
-    clear.close();
-    const qint64 before = statusKib("VmRSS:");
+    const PeakMemory peak;
     prompter.answers = {true, true, true};
     prompter.files = {path};
     importLedger(userConnection, userRecordset, prompter, {});
-    const qint64 rise = (statusKib("VmHWM:") - before) / 1024;
+    const qint64 rise = peak.peakRiseMb();
     qInfo("60 MB CSV of 6,000 records imported, peak +%lld MB", rise);
     QCOMPARE(prompter.messages.last(), QString("导入理财数据成功！共 6000 个记录"));
     QVERIFY2(rise < 200, qPrintable(QString("memory rose by %1 MB").arg(rise)));

@@ -4,6 +4,7 @@
 // while the memory of the process rises by less than 200 MB. Texts that spreadsheet programs
 // would take for formulas leave as texts and come back exactly.
 #include "support/filebytes.h"
+#include "support/peakmemory.h"
 #include "dataaccess/xls/sheetfile.h"
 #include "dataaccess/xls/xlsxfile.h"
 #include "testpaths.h"
@@ -18,32 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <malloc.h>
-
 namespace {
 
 constexpr qint64 mib = 1 << 20;
-
-// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 statusKib(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// The peak of the resident memory starts again from what is resident now.
-void resetPeak()
-{
-    malloc_trim(0); // what earlier cases freed is handed back, so the rise is this reading's own
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // Writes a zip of parts, each made by its writer in pieces, so a part may be far larger than memory.
 using PartWriter = std::function<bool(QIODevice &)>;
@@ -245,12 +223,11 @@ void TestHostileFiles::largeFilesInBoundedMemory()
     qint64 rows = 0;
     const QString path = hostileFile(name, dir.path(), &rows);
     QVERIFY2(!path.isEmpty(), "the file could not be made");
-    resetPeak();
-    const qint64 before = statusKib("VmRSS:");
+    const PeakMemory peak;
     qint64 read = 0;
     QString error;
     const bool ok = readSheetTable(path, "lcsj", [](const QStringList &) { return true; }, counting(&read), &error);
-    const qint64 rise = (statusKib("VmHWM:") - before) / 1024;
+    const qint64 rise = peak.peakRiseMb();
     qInfo("%s: %s, %lld rows, peak +%lld MB (%s)", qPrintable(name), ok ? "read" : "refused", read, rise,
           qPrintable(error));
     QVERIFY2(rise < 200, qPrintable(QString("memory rose by %1 MB").arg(rise)));
