@@ -123,6 +123,9 @@ QString importRefusal(const QString &path)
     case SheetFault::LongLine:
         return QStringLiteral("导入理财数据失败！第%1行太长，不能超过%2 MB！").arg(fault.row).arg(fault.limit >> 20);
     case SheetFault::TooLarge:
+        if (fault.ratio == 0) // a workbook read whole
+            return QStringLiteral("导入理财数据失败！Excel 97-2003 文件不能超过%1 MB，更大的数据请用 .xlsx 或 CSV 文件导入！")
+                .arg(fault.limit >> 20);
         return QStringLiteral("导入理财数据失败！文件解压后过大，不能超过%1 MB，也不能超过压缩时的%2倍！")
             .arg(fault.limit >> 20)
             .arg(fault.ratio);

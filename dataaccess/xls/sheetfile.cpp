@@ -54,8 +54,16 @@ private:
     qsizetype left = -1;
 };
 
+// An Excel 97-2003 workbook is read whole, with its workbook stream beside it: a larger one would
+// hold more memory than an import may (about 580,000 records of our own export fit).
+constexpr qint64 largestXlsFile = qint64(64) << 20;
+
 bool readXlsTable(const QString &path, const QString &sheet, TableCutter &cutter, QString *error)
 {
+    if (QFileInfo(path).size() > largestXlsFile) {
+        setSheetFault({SheetFault::TooLarge, 0, -1, largestXlsFile, 0});
+        return fail(error, QStringLiteral("the workbook is larger than %1 bytes").arg(largestXlsFile));
+    }
     bool readable = false;
     const QStringList sheets = xlsSheetNames(path, &readable);
     for (int n = 1;; ++n) {
@@ -95,6 +103,7 @@ SheetFormat sheetFormatOf(const QString &path)
 bool readSheetTable(const QString &path, const QString &sheet, const std::function<bool(const QStringList &)> &titles,
                     const RowSink &rows, QString *error)
 {
+    setSheetFault({});
     TableCutter cutter(titles, rows);
     const auto row = [&](QList<XlsValue> &cells) { return cutter.row(cells); };
     switch (sheetFormatOf(path)) {

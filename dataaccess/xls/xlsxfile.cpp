@@ -380,17 +380,20 @@ bool checkSizes(QuaZip &zip, QString *error)
     return zip.getZipError() == 0 || fail(error, QStringLiteral("the zip directory is damaged"));
 }
 
-// A part read whole: a small one (the workbook, relations, styles).
-bool readPart(QuaZip &zip, const QString &name, QByteArray *bytes)
+// Reads a part as XML a piece at a time, handing the reader to `read`; false when the part is not
+// there, unpacks to more than `largest` bytes, is damaged or holds a text too long.
+bool readXmlPart(QuaZip &zip, const QString &name, qint64 largest, const std::function<void(QXmlStreamReader &)> &read)
 {
-    if (name.isEmpty() || !zip.setCurrentFile(name, QuaZip::csInsensitive))
+    QuaZipFileInfo64 info;
+    if (name.isEmpty() || !zip.setCurrentFile(name, QuaZip::csInsensitive) || !zip.getCurrentFileInfo(&info)
+        || info.uncompressedSize > quint64(largest))
         return false;
-    QuaZipFile part(&zip);
-    if (!part.open(QIODevice::ReadOnly) || part.size() > largestSmallPart)
+    BoundedPart part(zip);
+    if (!part.open(QIODevice::ReadOnly))
         return false;
-    *bytes = part.readAll();
-    part.close();
-    return part.getZipError() == 0;
+    QXmlStreamReader x(&part);
+    read(x);
+    return !x.hasError() && !part.failed();
 }
 
 // A part's path from a relation's target, seen from the folder of the part that names it; null
@@ -423,21 +426,21 @@ Relations readRelations(QuaZip &zip, const QString &part)
     Relations relations;
     const qsizetype slash = part.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QString() : part.left(slash);
-    QByteArray bytes;
-    if (!readPart(zip, (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + part.mid(slash + 1)
-                           + QStringLiteral(".rels"), &bytes))
-        return relations;
-    QXmlStreamReader x(bytes);
-    while (!x.atEnd() && !x.hasError()) {
-        if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"Relationship")
-            continue;
-        if (x.attributes().value(QLatin1String("TargetMode")) == u"External")
-            continue;
-        const QString target = resolved(folder, x.attributes().value(QLatin1String("Target")).toString());
-        relations.outside = relations.outside || target.isNull();
-        relations.byId.insert(x.attributes().value(QLatin1String("Id")).toString(), target);
-        relations.byKind.insert(x.attributes().value(QLatin1String("Type")).toString().section(u'/', -1), target);
-    }
+    // A part without relations has none; damaged relations are taken as far as they read.
+    const QString name = (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + part.mid(slash + 1)
+        + QStringLiteral(".rels");
+    readXmlPart(zip, name, largestSmallPart, [&](QXmlStreamReader &x) {
+        while (!x.atEnd() && !x.hasError()) {
+            if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"Relationship")
+                continue;
+            if (x.attributes().value(QLatin1String("TargetMode")) == u"External")
+                continue;
+            const QString target = resolved(folder, x.attributes().value(QLatin1String("Target")).toString());
+            relations.outside = relations.outside || target.isNull();
+            relations.byId.insert(x.attributes().value(QLatin1String("Id")).toString(), target);
+            relations.byKind.insert(x.attributes().value(QLatin1String("Type")).toString().section(u'/', -1), target);
+        }
+    });
     return relations;
 }
 
@@ -513,26 +516,26 @@ bool openBook(QuaZip &zip, const QString &path, Book *book, bool withContents, Q
         return false;
     const Relations package = readRelations(zip, QString());
     const QString workbook = package.byKind.value(QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml"));
-    QByteArray bytes;
-    if (package.outside || !readPart(zip, workbook, &bytes))
+    if (package.outside || workbook.isEmpty() || !zip.setCurrentFile(workbook, QuaZip::csInsensitive))
         return fail(error, QStringLiteral("%1 holds no workbook").arg(path));
     const Relations relations = readRelations(zip, workbook);
     if (relations.outside)
         return fail(error, QStringLiteral("the workbook names a part outside the package"));
-    QXmlStreamReader x(bytes);
-    while (!x.atEnd() && !x.hasError()) {
-        if (x.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (x.name() == u"workbookPr") {
-            const QStringView value = x.attributes().value(QLatin1String("date1904"));
-            book->system1904 = value == u"1" || value == u"true";
-        } else if (x.name() == u"sheet") {
-            book->names.append(x.attributes().value(QLatin1String("name")).toString());
-            book->parts.append(relations.byId.value(x.attributes().value(relationNamespace, QLatin1String("id")).toString()));
+    const bool read = readXmlPart(zip, workbook, largestSmallPart, [&](QXmlStreamReader &x) {
+        while (!x.atEnd() && !x.hasError()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == u"workbookPr") {
+                const QStringView value = x.attributes().value(QLatin1String("date1904"));
+                book->system1904 = value == u"1" || value == u"true";
+            } else if (x.name() == u"sheet") {
+                book->names.append(x.attributes().value(QLatin1String("name")).toString());
+                book->parts.append(relations.byId.value(x.attributes().value(relationNamespace, QLatin1String("id")).toString()));
+            }
         }
-    }
-    if (x.hasError())
-        return fail(error, QStringLiteral("the workbook part is damaged: %1").arg(x.errorString()));
+    });
+    if (!read)
+        return fail(error, QStringLiteral("the workbook part is damaged"));
     if (!withContents)
         return true;
 
@@ -561,13 +564,10 @@ bool openBook(QuaZip &zip, const QString &path, Book *book, bool withContents, Q
             return fail(error, QStringLiteral("the shared strings are damaged"));
     }
     const QString styles = relations.byKind.value(QStringLiteral("styles"));
-    if (!styles.isEmpty()) {
-        if (!readPart(zip, styles, &bytes))
-            return fail(error, QStringLiteral("the styles are missing or damaged"));
-        QXmlStreamReader s(bytes);
-        QHash<int, QString> codes;
-        bool cellXfs = false;
-        while (!s.atEnd()) {
+    QHash<int, QString> codes;
+    bool cellXfs = false;
+    const auto readStyles = [&](QXmlStreamReader &s) {
+        while (!s.atEnd() && !s.hasError()) {
             s.readNext();
             if (s.isStartElement() && s.name() == u"numFmt")
                 codes.insert(s.attributes().value(QLatin1String("numFmtId")).toInt(), s.attributes().value(QLatin1String("formatCode")).toString());
@@ -580,7 +580,9 @@ bool openBook(QuaZip &zip, const QString &path, Book *book, bool withContents, Q
                 book->dateStyles.append(codes.contains(id) ? isDateFormatCode(codes.value(id)) : isBuiltinDateFormat(id));
             }
         }
-    }
+    };
+    if (!styles.isEmpty() && !readXmlPart(zip, styles, largestSmallPart, readStyles))
+        return fail(error, QStringLiteral("the styles are missing or damaged"));
     return true;
 }
 

@@ -328,6 +328,8 @@ void TestFormats::refusalsNameTheirCause_data()
                                                  << "导入理财数据失败！第3行的备注太长，不能超过32767个字符！";
     QTest::newRow("a line of 20 MB") << "b.csv" << header + QByteArray(20 << 20, 'x') + "\r\n"
                                      << "导入理财数据失败！第2行太长，不能超过16 MB！";
+    QTest::newRow("an .xls over 64 MB") << "b.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + QByteArray(65 << 20, '\0')
+                                        << "导入理财数据失败！Excel 97-2003 文件不能超过64 MB，更大的数据请用 .xlsx 或 CSV 文件导入！";
     QTest::newRow("a zip bomb") << "b.xlsx" << QByteArray()
                                 << "导入理财数据失败！文件解压后过大，不能超过1024 MB，也不能超过压缩时的200倍！";
 }
