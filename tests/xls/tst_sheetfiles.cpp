@@ -160,6 +160,18 @@ void TestSheetFiles::csvReading_data()
                        "T:交易号 | T:时间 | T:金额", "T:1 | T:2024-01-02 10:00:00 | T:3.5", "T:2 | T:2024-01-03 11:00:00 | T:4"}
         << "," << gbk;
     QTest::newRow("one column") << QByteArray("a\nb\n") << QStringList{"T:a", "T:b"} << "," << utf8;
+    // Semicolons and line breaks inside quoted fields: split at semicolons, every record would leave
+    // a quote inside an unquoted field, so the comma is the separator.
+    QTest::newRow("semicolons inside quoted fields")
+        << QByteArray("\xEF\xBB\xBF类型,名称,备注\r\n生活,早饭,\"早饭;午饭\n晚饭;夜宵\"\r\n生活,午饭,\"a;b\nc;d\"\r\n")
+        << QStringList{"T:类型 | T:名称 | T:备注", "T:生活 | T:早饭 | T:早饭;午饭\n晚饭;夜宵", "T:生活 | T:午饭 | T:a;b\nc;d"} << ","
+        << utf8;
+    // Pieces of a megabyte end at line feeds: a record and a character across the first boundary.
+    QByteArray long1("名称,备注\n");
+    while (long1.size() < (1 << 20) - 30)
+        long1 += "早餐,豆浆\n";
+    long1 += QByteArray((1 << 20) - 10 - long1.size(), 'x') + "\n\"跨\n界" + QByteArray(30, 'y') + "\",尾\r\n";
+    QTest::newRow("a record across pieces") << long1 << QStringList() << "," << utf8;
 }
 
 void TestSheetFiles::csvReading()
@@ -175,7 +187,10 @@ void TestSheetFiles::csvReading()
     CsvLayout layout;
     QString error;
     QVERIFY2(readCsvRows(path, collect(&read), &error, &layout), qPrintable(error));
-    QCOMPARE(read, rows);
+    if (rows.isEmpty()) // a long file: its last record tells
+        QCOMPARE(read.last(), QString("T:跨\n界" + QString(30, 'y') + " | T:尾"));
+    else
+        QCOMPARE(read, rows);
     QCOMPARE(QString(layout.separator), separator);
     QCOMPARE(int(layout.encoding), encoding);
 }
