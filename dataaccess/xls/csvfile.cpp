@@ -138,6 +138,8 @@ public:
             *text = (*utf16)(piece);
             if (utf16->hasError())
                 return fail(error, QStringLiteral("the file is no UTF-16 text"));
+            if (text->contains(QChar(u'\0')))
+                return fail(error, QStringLiteral("the file holds a NUL character, so it is no text"));
         } else if (piece.contains('\0')) {
             return fail(error, QStringLiteral("the file holds a NUL byte, so it is no text"));
         } else if (encoding == CsvLayout::Utf8) {
@@ -436,6 +438,12 @@ bool writeCsvFile(const QString &path, const QList<XlsColumn> &columns, const Ro
             file.cancelWriting();
             return fail(error, QStringLiteral("a row has %1 values for %2 columns").arg(row.size()).arg(columns.size()));
         }
+        // A NUL makes a file no text for every reader, ours too: refused rather than written.
+        for (const XlsValue &v : std::as_const(row))
+            if (v.kind == XlsValue::Text && v.text.contains(QChar(u'\0'))) {
+                file.cancelWriting();
+                return fail(error, QStringLiteral("a text holds a NUL character, which a CSV file cannot carry"));
+            }
         for (qsizetype c = 0; c < columns.size(); ++c) {
             if (c)
                 chunk += u',';

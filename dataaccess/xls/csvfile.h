@@ -55,7 +55,8 @@ bool readCsvRows(const QString &path, const RowSink &sink, QString *error = null
 // when it holds a comma, quote or line break, or is empty text (an empty unquoted field is Null).
 // A text a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or a carriage
 // return, after any apostrophes) gets an apostrophe in front, so spreadsheet programs show it as
-// text; readCsvRows takes that apostrophe off again. Numbers and dates are never touched.
+// text; readCsvRows takes that apostrophe off again. Numbers and dates are never touched. A text
+// holding a NUL character, which no reader takes for text, fails the writing.
 // Numbers are written in the fewest digits that read back as the same number, dates (and numbers
 // in Date columns, as day serials) as YYYY-MM-DD, with " hh:mm:ss" when they have a time of day.
 // UTF-8 gets a byte-order mark, so spreadsheet programs take it for UTF-8; Gb18030 is the

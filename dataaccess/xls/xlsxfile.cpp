@@ -726,6 +726,9 @@ bool writeXlsxFile(const QString &path, const QString &sheet, const QList<XlsCol
 {
     if (columns.isEmpty() || columns.size() > maxColumns)
         return fail(error, QStringLiteral("a sheet holds 1 to %1 columns").arg(maxColumns));
+    for (const XlsColumn &column : columns)
+        if (column.title.size() > maxText)
+            return fail(error, QStringLiteral("a column title is longer than %1 characters").arg(maxText));
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("%1 cannot be written: %2").arg(path, save.errorString()));

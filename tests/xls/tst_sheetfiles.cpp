@@ -112,6 +112,8 @@ private slots:
     void csvRefusals();
     void writtenFilesReadBack_data();
     void writtenFilesReadBack();
+    void writersRefuseWhatTheyCannotCarry_data();
+    void writersRefuseWhatTheyCannotCarry();
     void otherReadersReadOurFiles();
     void workbooksOfOpenpyxl();
     void xlsxRefusals_data();
@@ -201,6 +203,7 @@ void TestSheetFiles::csvRefusals_data()
     QTest::newRow("a quoted field left open") << QByteArray("a,\"b\nc,d\n");
     QTest::newRow("a NUL byte") << QByteArray("a,b\0c\n", 6);
     QTest::newRow("bytes of no character") << QByteArray("a,\x81\x20\xFF\n");
+    QTest::newRow("a NUL character in UTF-16") << QByteArray("\xFF\xFE" "a\0,\0\0\0\n\0", 10);
 }
 
 void TestSheetFiles::csvRefusals()
@@ -260,6 +263,32 @@ void TestSheetFiles::writtenFilesReadBack()
         QCOMPARE(read, expected);
     if (csv) // CRLF ends each record; line breaks inside a field stay as they were
         QVERIFY(fileBytes(path).contains("\"two\r\nlines\nand\rmore\""));
+}
+
+// What a kind of file cannot carry fails the writing, and no file is left: no text is lost
+// without a word.
+void TestSheetFiles::writersRefuseWhatTheyCannotCarry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CSV, a text with a NUL") << "t.csv" << "名称" << QString("a") + QChar(u'\0') + "b";
+    QTest::newRow("xlsx, a text longer than a cell") << "t.xlsx" << "名称" << QString(32768, u'长');
+    QTest::newRow("xlsx, a title longer than a cell") << "t.xlsx" << QString(32768, u'题') << "短";
+}
+
+void TestSheetFiles::writersRefuseWhatTheyCannotCarry()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QString error;
+    const QList<QList<XlsValue>> rows{{XlsValue::fromText("前")}, {XlsValue::fromText(text)}, {XlsValue::fromText("后")}};
+    QVERIFY(!writeSheetTable(path, "lcsj", {{title, XlsColumnType::Text}}, listSource(rows), CsvLayout::Utf8, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestSheetFiles::otherReadersReadOurFiles()
