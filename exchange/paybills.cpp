@@ -280,15 +280,21 @@ QSet<QString> textsOf(DbRecordset &recordset, const QString &query)
     return texts;
 }
 
-// The trade numbers the ledger's remarks carry already.
+// The trade numbers the ledger's remarks carry already. A bill's remark ends in its trade number,
+// after the goods and note, which may hold the label too, and the number may hold a blank: the
+// rest after the last label is the number, and so is its first word (a remark may have been
+// written on after it).
 QSet<QString> tradeNumbersInLedger(DbRecordset &recordset)
 {
     QSet<QString> numbers;
     recordset.OpenEach(QStringLiteral("select bz from lcsj"), [&] {
         const QString remark = recordset.GetText(0);
-        const qsizetype at = remark.indexOf(tradeLabel);
-        if (at >= 0)
-            numbers.insert(remark.mid(at + tradeLabel.size()).section(u' ', 0, 0));
+        const qsizetype at = remark.lastIndexOf(tradeLabel);
+        if (at < 0)
+            return;
+        const QString rest = remark.mid(at + tradeLabel.size());
+        numbers.insert(rest);
+        numbers.insert(rest.section(u' ', 0, 0));
     });
     return numbers;
 }

@@ -5,6 +5,7 @@
 #include "dataaccess/instances.h"
 #include "dataaccess/xls/xlsxfile.h"
 #include "exchange/paybills.h"
+#include "support/filebytes.h"
 #include "support/scriptedprompter.h"
 #include "testpaths.h"
 
@@ -81,6 +82,7 @@ private slots:
     void refusesBadFiles_data();
     void refusesBadFiles();
     void savesOnceAndRemembersChoices();
+    void oddTradeNumbersAreKnownAgain();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -271,6 +273,35 @@ void TestPayBills::savesOnceAndRemembersChoices()
                             remembered, prompter, &added));
     QCOMPARE(added, 3);
     QCOMPARE(ledgerCount(), 7);
+}
+
+// A trade number holding a blank, and goods that hold the trade label themselves, are still known
+// on the next import: the same bill adds nothing twice.
+void TestPayBills::oddTradeNumbersAreKnownAgain()
+{
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2024, 3, 2), QTime(9, 0)), session, prompter);
+    QByteArray bytes = fileBytes(billDir + "wechat.csv");
+    QVERIFY(bytes.contains("10000498012024020900001"));
+    QVERIFY(bytes.contains("包子,豆浆"));
+    bytes.replace("10000498012024020900001", "10000498 012024020900001").replace("包子,豆浆", "交易号：另一个 号");
+    const QString path = dir->filePath("odd.csv");
+    writeBytes(path, bytes);
+    PayBill bill;
+    QVERIFY(readPayBill(path, &bill, nullptr));
+    qint64 added = -1;
+    QList<BillRecord> records = proposedRecords(bill, "微信支付", "张三", {});
+    for (BillRecord &r : records)
+        r.import = true;
+    QVERIFY(saveBillRecords(userConnection, userRecordset, path, records, {}, prompter, &added));
+    QVERIFY(added > 0);
+    QList<BillRecord> again = proposedRecords(bill, "微信支付", "张三", {});
+    QCOMPARE(markHeldRecords(userRecordset, &again), again.size());
+    for (BillRecord &r : again)
+        r.import = true;
+    QVERIFY(saveBillRecords(userConnection, userRecordset, path, again, {}, prompter, &added));
+    QCOMPARE(added, 0);
 }
 
 QTEST_GUILESS_MAIN(TestPayBills)
