@@ -1,0 +1,210 @@
+// The Alipay and WeChat Pay bill import. The input is a bill file as a person downloads it (a CSV,
+// or a WeChat Pay .xlsx bill when its bytes are a zip), imported into a real ledger as 导入账单 does:
+// read, propose, save, with a counterparty's type and name chosen by hand.
+//
+// - Reading either gives trades or fails with a message for the person and the bill handed in
+//   untouched. Every trade has a day, an amount that is a number of at least 0, and is an
+//   expense, an income (a refund always is) or moves no money for one of the listed reasons.
+// - Each trade becomes one record: a type and a name that the ledger's fields take, the user as
+//   its person, its amount as expense or income, its trade number in the remark; it is offered for
+//   import exactly when it moves money.
+// - A bill that reads is saved: the ledger gains as many records as the save reports, no more than
+//   were offered; afterwards the ledger holds the trade number of every record offered, so the
+//   window shows them as held; the choice made is remembered.
+// - Saving the same bill again, as the window offers it and with every row chosen again by hand,
+//   adds 0 records and leaves the ledger as it was.
+#include "fuzzsupport.h"
+
+#include "common/clock.h"
+#include "dataaccess/instances.h"
+#include "exchange/paybills.h"
+#include "ledger/entry.h"
+#include "users/administration.h"
+#include "users/session.h"
+#include "users/userdirectory.h"
+
+#include <cmath>
+
+namespace {
+
+const QString user = QStringLiteral("张三");
+const QString password = QStringLiteral("secret");
+
+class QuietPrompter : public Prompter
+{
+public:
+    QStringList messages;
+    void showMessage(const QString &text) override { messages.append(text); }
+    bool askConfirm(const QString &) override { return true; }
+    QString pickOpenFile(const QString &, const QString &) override { return {}; }
+    QString pickSaveFile(const QString &, const QString &, const QString &) override { return {}; }
+};
+
+// The ledger of a freshly registered user, kept as bytes and put back before every input.
+QByteArray emptyLedger()
+{
+    static const QByteArray bytes = [] {
+        const QString folder = fuzz::programFolder();
+        Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
+        QuietPrompter prompter;
+        QStringList users;
+        FUZZ_CHECK(openUserDirectory(directoryConnection, directoryRecordset, prompter, users) == DirectoryOpen::Opened,
+                   prompter.messages.join(u'|'));
+        FUZZ_CHECK(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, user, password,
+                                password, prompter)
+                       == AdminOutcome::Done,
+                   prompter.messages.join(u'|'));
+        userRecordset.Close();
+        userConnection.Close();
+        directoryRecordset.Close();
+        directoryConnection.Close();
+        return fuzz::readBytes(folder + QStringLiteral("/data/") + user + QStringLiteral("_lc.dat"));
+    }();
+    return bytes;
+}
+
+void openLedger(Session &session)
+{
+    const QString path = fuzz::programFolder() + QStringLiteral("/data/") + user + QStringLiteral("_lc.dat");
+    const QByteArray bytes = emptyLedger();
+    userRecordset.Close();
+    userConnection.Close();
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    FUZZ_CHECK(fuzz::writeBytes(path, bytes), path);
+    QuietPrompter prompter;
+    FUZZ_CHECK(logIn(userConnection, userRecordset, session, user, password, prompter) == LoginOutcome::LoggedIn,
+               prompter.messages.join(u'|'));
+}
+
+qint64 recordCount()
+{
+    FUZZ_CHECK(userRecordset.Open(QStringLiteral("select count(*) from lcsj")), QStringLiteral("count"));
+    return userRecordset.GetText(0).toLongLong();
+}
+
+// The ledger's records as text, in the order of their ids.
+QStringList ledgerRecords()
+{
+    QStringList records;
+    userRecordset.OpenEach(QStringLiteral("select xmlx,xmmc,zcje,srje,ry,rq,bz from lcsj order by id"), [&] {
+        QStringList fields;
+        for (int i = 0; i < 7; ++i)
+            fields.append(userRecordset.GetText(i));
+        records.append(fields.join(u'|'));
+    });
+    return records;
+}
+
+void checkRows(const PayBill &bill)
+{
+    static const QStringList noMoneyReasons{QStringLiteral("交易关闭"), QStringLiteral("不计收支"), QStringLiteral("本人账户间转账")};
+    for (const BillRow &r : bill.rows) {
+        const QString what = r.tradeNumber + u' ' + r.counterparty;
+        FUZZ_CHECK(r.day.isValid(), what);
+        FUZZ_CHECK(std::isfinite(r.amount) && r.amount >= 0, what + QStringLiteral(" amount %1").arg(r.amount));
+        FUZZ_CHECK(!r.refund || r.income, what + QStringLiteral(" a refund that is no income"));
+        FUZZ_CHECK(r.noMoney.isEmpty() || noMoneyReasons.contains(r.noMoney), what + u' ' + r.noMoney);
+        for (const QString *text : {&r.category, &r.counterparty, &r.goods, &r.note, &r.status, &r.tradeNumber})
+            FUZZ_CHECK(*text == text->trimmed(), what + QStringLiteral(" untrimmed: \"") + *text + u'"');
+    }
+}
+
+void checkRecords(const PayBill &bill, const QList<BillRecord> &records, const CounterpartyChoices &choices)
+{
+    FUZZ_CHECK(records.size() == bill.rows.size(), QStringLiteral("%1 records of %2 trades").arg(records.size()).arg(bill.rows.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const BillRow &row = bill.rows[i];
+        const BillRecord &r = records[i];
+        const QString what = row.tradeNumber + u' ' + row.counterparty;
+        FUZZ_CHECK(!r.type.isEmpty() && r.type.size() <= typeLongest, what + QStringLiteral(" type ") + r.type);
+        FUZZ_CHECK(!r.name.isEmpty() && r.name.size() <= nameLongest, what + QStringLiteral(" name ") + r.name);
+        FUZZ_CHECK(r.person == user, what + QStringLiteral(" person ") + r.person);
+        FUZZ_CHECK(r.day == row.day, what);
+        FUZZ_CHECK(row.income ? r.income == row.amount && r.expense == 0 : r.expense == row.amount && r.income == 0, what);
+        FUZZ_CHECK(r.import == row.noMoney.isEmpty(), what);
+        FUZZ_CHECK(r.tradeNumber == row.tradeNumber, what);
+        FUZZ_CHECK(row.tradeNumber.isEmpty() || r.remark.contains(QStringLiteral("交易号：") + row.tradeNumber),
+                   what + QStringLiteral(" remark ") + r.remark);
+        if (const auto chosen = choices.constFind(row.counterparty); chosen != choices.cend())
+            FUZZ_CHECK(r.type == chosen->type && r.name == chosen->name, what);
+    }
+}
+
+qint64 save(const QString &billPath, const QList<BillRecord> &records, const CounterpartyChoices &choices, const QString &what)
+{
+    QuietPrompter prompter;
+    qint64 added = -1;
+    FUZZ_CHECK(saveBillRecords(userConnection, userRecordset, billPath, records, choices, prompter, &added),
+               what + QStringLiteral(": a bill that reads is not saved: ") + prompter.messages.join(u'|'));
+    FUZZ_CHECK(prompter.messages == QStringList{QStringLiteral("导入账单成功！共 %1 个记录").arg(added)},
+               what + u' ' + prompter.messages.join(u'|'));
+    return added;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString folder = fuzz::programFolder();
+    emptyLedger();
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString billPath = folder + (bytes.startsWith("PK\x03\x04") ? QStringLiteral("/bill.xlsx") : QStringLiteral("/bill.csv"));
+    QFile::remove(folder + QStringLiteral("/bill.xlsx"));
+    QFile::remove(folder + QStringLiteral("/bill.csv"));
+    FUZZ_CHECK(fuzz::writeBytes(billPath, bytes), billPath);
+
+    PayBill bill;
+    bill.rows.append(BillRow());
+    bill.rows.first().counterparty = QStringLiteral("handed in");
+    QString error;
+    if (!readPayBill(billPath, &bill, &error)) {
+        FUZZ_CHECK(!error.isEmpty(), QStringLiteral("a bill refused without a message"));
+        FUZZ_CHECK(bill.rows.size() == 1 && bill.rows.first().counterparty == QStringLiteral("handed in"),
+                   QStringLiteral("a refused bill changed the bill handed in"));
+        return 0;
+    }
+    FUZZ_CHECK(error.isEmpty(), error);
+    checkRows(bill);
+
+    // The person sorts the first counterparty by hand, as 按对方修改 does.
+    CounterpartyChoices choices;
+    if (!bill.rows.isEmpty())
+        choices.insert(bill.rows.first().counterparty, {QStringLiteral("餐饮"), QStringLiteral("早点")});
+    const QString defaultType = bill.kind == BillKind::WeChat ? QStringLiteral("微信支付") : QStringLiteral("支付宝");
+    const QList<BillRecord> records = proposedRecords(bill, defaultType, user, choices);
+    checkRecords(bill, records, choices);
+
+    Session session;
+    openLedger(session);
+    QList<BillRecord> offered = records;
+    FUZZ_CHECK(markHeldRecords(userRecordset, &offered) == 0, QStringLiteral("an empty ledger holds a trade"));
+    const qsizetype chosen = std::count_if(records.begin(), records.end(), [](const BillRecord &r) { return r.import; });
+    const qint64 added = save(billPath, offered, choices, QStringLiteral("first save"));
+    FUZZ_CHECK(added >= 0 && added <= chosen, QStringLiteral("%1 records added of %2 offered").arg(added).arg(chosen));
+    FUZZ_CHECK(recordCount() == added, QStringLiteral("%1 records in the ledger, %2 reported").arg(recordCount()).arg(added));
+    const QStringList ledger = ledgerRecords();
+
+    // The next time the bill is opened: the choice is remembered, every trade saved is held.
+    const CounterpartyChoices remembered = rememberedChoices(userRecordset);
+    for (auto c = choices.cbegin(); c != choices.cend(); ++c)
+        FUZZ_CHECK(remembered.value(c.key()).type == c->type && remembered.value(c.key()).name == c->name,
+                   QStringLiteral("the choice for ") + c.key() + QStringLiteral(" is not remembered"));
+    QList<BillRecord> again = proposedRecords(bill, defaultType, user, remembered);
+    markHeldRecords(userRecordset, &again);
+    for (qsizetype i = 0; i < again.size(); ++i)
+        if (records[i].import && !records[i].tradeNumber.isEmpty())
+            FUZZ_CHECK(again[i].held && !again[i].import,
+                       QStringLiteral("trade ") + records[i].tradeNumber + QStringLiteral(" saved but not known as held"));
+
+    // Saved again as the window offers it, then with every row chosen again by hand: nothing new.
+    FUZZ_CHECK(save(billPath, again, remembered, QStringLiteral("second save")) == 0, QStringLiteral("a second save added records"));
+    FUZZ_CHECK(save(billPath, records, remembered, QStringLiteral("every row again")) == 0,
+               QStringLiteral("the rows chosen again by hand were added again"));
+    FUZZ_CHECK(ledgerRecords() == ledger, QStringLiteral("a save that added nothing changed the ledger"));
+
+    logOutSession(session);
+    userRecordset.Close();
+    userConnection.Close();
+    return 0;
+}
