@@ -113,6 +113,18 @@ QString readSetting(const QString &section, const QString &key)
     return {};
 }
 
+bool settingKeeps(const QString &value)
+{
+    if (value.contains(u'\n') || value.contains(u'\r') || value.contains(u'\0'))
+        return false;
+    // The value read back from a file that holds only it, as readSetting reads it.
+    const QList<IniLine> lines = parseIni("[s]\r\nk=" + toGbk(value) + "\r\n");
+    for (const IniLine &line : lines)
+        if (line.isKey)
+            return fromGbk(gbkPrefix(line.value, valueBufferBytes - 1)) == value;
+    return value.isEmpty();
+}
+
 void writeSetting(const QString &section, const QString &key, const QString &value)
 {
     // A line break would end the line early and plant a key of its own; such a write does nothing.

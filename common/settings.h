@@ -10,6 +10,9 @@
 QString settingsFilePath();
 QString readSetting(const QString &section, const QString &key);
 void writeSetting(const QString &section, const QString &key, const QString &value);
+// Whether writeSetting keeps the value so that readSetting gives it back as it was: no line break
+// or NUL, no blanks or quotes around it that reading takes off, within the length a value keeps.
+bool settingKeeps(const QString &value);
 
 // The per-user key store. A path is the key path, "\" and the value name, for example
 // "Software\tavrix\kelm\Version"; a missing value reads as empty text.

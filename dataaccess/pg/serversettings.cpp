@@ -29,6 +29,9 @@ bool saveDatabaseServer(const std::optional<DatabaseServer> &server)
 {
     // The file holds the server's password from now on: only its owner may read it, before and
     // after the write.
+    // A text the settings file would not give back as it is leaves the server saved before alone.
+    if (server && (!settingKeeps(server->connection) || !settingKeeps(server->household)))
+        return false;
     const QString path = settingsFilePath();
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (QFile::exists(path) && !QFile::setPermissions(path, owner))

@@ -31,6 +31,8 @@ private slots:
     void connectionTextsKeepEveryField_data();
     void connectionTextsKeepEveryField();
     void settingsAreReadableByTheOwnerOnly();
+    void failedSaveKeepsTheServerBefore_data();
+    void failedSaveKeepsTheServerBefore();
     void copiesGoBothWaysAndAreChecked();
     void serverReasonsNeverCarryThePassword_data();
     void serverReasonsNeverCarryThePassword();
@@ -117,6 +119,31 @@ void TestServerFolder::settingsAreReadableByTheOwnerOnly()
     QCOMPARE(readSetting("pf", "bjtp"), QStringLiteral("1"));
     QVERIFY(saveDatabaseServer(std::nullopt));
     QVERIFY(!savedDatabaseServer());
+}
+
+void TestServerFolder::failedSaveKeepsTheServerBefore_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("household");
+    QTest::newRow("a household in quotes") << "host='other'" << "\"家\"";
+    QTest::newRow("a household with blanks around it") << "host='other'" << " 家 ";
+    QTest::newRow("a connection past the length a value keeps") << "host='" + QString(6000, u'长') + "'" << "家";
+    QTest::newRow("a lone surrogate") << "host='other'" << QString(QChar(0xD800));
+}
+
+// A server the settings file could not give back as saved is refused before anything is written:
+// the server saved before stays, rather than a new connection beside the old household.
+void TestServerFolder::failedSaveKeepsTheServerBefore()
+{
+    QFETCH(QString, connection);
+    QFETCH(QString, household);
+    const DatabaseServer before{"host='nas' dbname='kelm' user='u' password='old'", "我的家庭"};
+    QVERIFY(saveDatabaseServer(before));
+    QVERIFY(!saveDatabaseServer(DatabaseServer{connection, household}));
+    const auto saved = savedDatabaseServer();
+    QVERIFY(saved);
+    QCOMPARE(saved->connection, before.connection);
+    QCOMPARE(saved->household, before.household);
 }
 
 void TestServerFolder::copiesGoBothWaysAndAreChecked()
