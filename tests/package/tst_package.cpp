@@ -2,6 +2,7 @@
 // lay it out without root. The menu entry and the software-centre description must pass their
 // validators, the menus must find the program and its icon, and the unpacked program, started with
 // a home of its own, must keep the household's files in that home and write nothing beside itself.
+// The installed program carries Debian's hardening, as readelf shows it.
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
@@ -56,6 +57,8 @@ private slots:
     void commandLine_data();
     void commandLine();
     void installedProgramKeepsFilesInHome();
+    void installedProgramIsHardened_data();
+    void installedProgramIsHardened();
 
 private:
     QString rootPath(const QString &relative) const { return work.filePath(QStringLiteral("root/") + relative); }
@@ -211,6 +214,31 @@ void TestPackage::installedProgramKeepsFilesInHome()
     // Nothing of the household's lands anywhere else in the home.
     for (const QString &path : filesUnder(home.path()))
         QVERIFY2(!path.contains("kelm") || path.startsWith(".local/share/kelm") || path.startsWith(".config/kelm"), qPrintable(path));
+}
+
+void TestPackage::installedProgramIsHardened_data()
+{
+    QTest::addColumn<QString>("shown"); // what readelf is asked to show
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("a position-independent executable") << "--file-header" << R"(Type:\s+DYN\b)";
+    QTest::newRow("relocations read-only after start") << "--program-headers" << R"(\bGNU_RELRO\b)";
+    QTest::newRow("every symbol bound at start")
+        << "--dynamic" << R"(\(BIND_NOW\)|\(FLAGS\)\s+.*\bBIND_NOW\b|\(FLAGS_1\)\s+Flags:.*\bNOW\b)";
+    QTest::newRow("the stack protector") << "--dyn-syms" << R"(\b__stack_chk_fail\b)";
+    QTest::newRow("fortified library calls") << "--dyn-syms" << R"(\b__(?!stack_chk_fail)\w+_chk\b)";
+}
+
+void TestPackage::installedProgramIsHardened()
+{
+#if !KELM_HARDENED
+    QSKIP("this build leaves out the hardening flags: a sanitizer or fuzz build, or one without optimisation");
+#endif
+    QFETCH(QString, shown);
+    QFETCH(QString, pattern);
+    const Run readelf = run("readelf", {"--wide", shown, rootPath("usr/bin/kelm")});
+    QVERIFY2(readelf.code == 0, qPrintable(readelf.output));
+    QVERIFY2(QRegularExpression(pattern).match(readelf.output).hasMatch(),
+             qPrintable(QStringLiteral("readelf %1 shows no %2 in:\n%3").arg(shown, pattern, readelf.output.left(4000))));
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
