@@ -6,11 +6,11 @@
 //   a NUL, which no box takes, is left out).
 // - The whole input read as a connection text gives fields that make a text giving the same fields.
 // - Saving the server writes config.ini readable by its owner only (mode 0600), whether the file
-//   was there before (as 0644, from an older version) or not, with the usual umask 022; a save
-//   that keeps nothing need not make the file. A save that succeeds reads back as saved; a save
-//   that fails leaves the server saved before; either way every other setting stays. A save fails
-//   only for texts the settings file cannot keep: a line break or NUL, blanks or a pair of quotes
-//   around the value, more than 10,239 bytes, a character its GB18030 does not give back.
+//   was there before (as 0644, from an older version) or not, with the usual umask 022; the server
+//   reads back as saved and every other setting stays. A save fails only for texts the settings
+//   file cannot keep: a line break or NUL, blanks or a pair of quotes around the value, more than
+//   10,239 bytes, a character its GB18030 does not give back. A save that fails writes nothing:
+//   the server saved before stays, and the file may at most lose the rights of others.
 #include "fuzzsupport.h"
 
 #include "common/gbk.h"
@@ -92,28 +92,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    path);
         FUZZ_CHECK(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther), path);
     }
+    const QByteArray bytesBefore = fuzz::readBytes(path);
+    const int modeBefore = fileMode(path);
     const DatabaseServer server{connection, household};
     const bool saved = saveDatabaseServer(server);
-    // A save that keeps nothing need not make the file.
-    FUZZ_CHECK(QFile::exists(path) || !saved, QStringLiteral("saved, but there is no config.ini"));
-    if (QFile::exists(path))
-        FUZZ_CHECK(fileMode(path) == 0600, QStringLiteral("config.ini has mode %1 after a save").arg(fileMode(path), 0, 8));
-    if (fileBefore)
-        FUZZ_CHECK(readSetting(QStringLiteral("pf"), QStringLiteral("bjtp")) == QStringLiteral("3"), QStringLiteral("another setting was lost"));
     const bool keepable = keptBySettings(connection) && keptBySettings(household);
     FUZZ_CHECK(saved == keepable, QStringLiteral("saving %1 / %2 answered %3").arg(connection, household).arg(saved));
     const std::optional<DatabaseServer> now = savedDatabaseServer();
     if (saved) {
+        FUZZ_CHECK(fileMode(path) == 0600, QStringLiteral("config.ini has mode %1 after a save").arg(fileMode(path), 0, 8));
         FUZZ_CHECK(now && now->connection == connection && now->household == household, QStringLiteral("saved, but read back otherwise"));
         if (!nul) {
             const ServerFields back = serverFieldsOf(now->connection);
             FUZZ_CHECK(sameFields(fields, back), describe(fields) + QStringLiteral(" saved, read back as ") + describe(back));
         }
-    } else if (fileBefore) {
-        FUZZ_CHECK(now && now->connection == before.connection && now->household == before.household,
-                   QStringLiteral("a failed save changed the server saved before: ") + (now ? now->connection + QStringLiteral(" / ") + now->household : QStringLiteral("none")));
+        if (fileBefore)
+            FUZZ_CHECK(readSetting(QStringLiteral("pf"), QStringLiteral("bjtp")) == QStringLiteral("3"), QStringLiteral("another setting was lost"));
     } else {
-        FUZZ_CHECK(!now, QStringLiteral("a failed save left a server saved: ") + now->connection + QStringLiteral(" / ") + now->household);
+        // Nothing written: the server saved before (or none) stays, and the file may only have lost
+        // the rights of others.
+        FUZZ_CHECK(fuzz::readBytes(path) == bytesBefore && QFile::exists(path) == fileBefore,
+                   QStringLiteral("a failed save changed config.ini, which now names: ")
+                       + (now ? now->connection + QStringLiteral(" / ") + now->household : QStringLiteral("no server")));
+        FUZZ_CHECK(fileMode(path) == modeBefore || fileMode(path) == 0600,
+                   QStringLiteral("config.ini has mode %1 after a failed save").arg(fileMode(path), 0, 8));
     }
 
     // Clearing the choice: no server, the file still the owner's only.
