@@ -21,6 +21,20 @@
 
 namespace {
 
+// Where the engine makes its temporary files from now on; it reads the folder at each new file.
+void keepTemporaryFilesIn(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (sqlite3_temp_directory && path == sqlite3_temp_directory)
+        return;
+    sqlite3_free(sqlite3_temp_directory);
+    sqlite3_temp_directory = sqlite3_mprintf("%s", path.constData());
+}
+
+} // namespace
+
+namespace {
+
 QHash<QString, int> &openFiles()
 {
     // Never destroyed: the program's connections are globals that close after every static of
@@ -145,7 +159,10 @@ bool ConnectionObject::openJet(const QString &filePath, const QString &password)
     internal = true;
     // Temporary tables (a worksheet being imported) live in a file of the engine's own that it
     // removes itself, and keep at most this much of it in memory: a sheet of any size is imported
-    // in bounded memory.
+    // in bounded memory. The file holds ledger rows, so it is made beside the ledger, not in the
+    // shared temporary folder; one that a kill leaves is removed at the next start
+    // (removeEngineTemporaryFiles).
+    keepTemporaryFilesIn(QFileInfo(filePath).absolutePath());
     sqlite3_exec(db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA temp.cache_size=-32768", nullptr, nullptr, nullptr);
     // A ledger converted from a Windows file gets the day index our own ledgers are made with

@@ -86,3 +86,12 @@ void removeCompactionLeftovers(const QString &pathOrFolder)
             QFile::remove(folder.filePath(name));
     }
 }
+
+void removeEngineTemporaryFiles(const QString &folder)
+{
+    static const QRegularExpression leftover(QStringLiteral("^etilqs_[0-9A-Za-z]+$"));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (leftover.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+}

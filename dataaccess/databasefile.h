@@ -23,6 +23,9 @@ bool isWholeDatabase(const QString &path, const QString &password);
 // Removes the copies, with their journals, that a compaction cut off left beside the database
 // file (".<file>.compact<n>.tmp"); given a folder, those of every file in it.
 void removeCompactionLeftovers(const QString &pathOrFolder);
+// Removes the temporary files of the database engine ("etilqs_…") that a kill left in the folder;
+// the engine removes its own as it makes them, so every one seen is left over.
+void removeEngineTemporaryFiles(const QString &folder);
 
 // What the header holds for a password.
 int passwordStamp(const QString &password);

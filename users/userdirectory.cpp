@@ -142,6 +142,7 @@ void recoverInterruptedUserChanges(DbConnection &directoryDb, DbRecordset &direc
         removeDatabaseFiles(passing);
     }
     removeCompactionLeftovers(data.path());
+    removeEngineTemporaryFiles(data.path());
     removeStalePartialCopies(data.path());
 }
 
