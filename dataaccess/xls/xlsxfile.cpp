@@ -24,7 +24,10 @@ constexpr int maxText = int(longestCellText);
 constexpr int mostParts = 10000;
 constexpr qint64 largestPart = qint64(1) << 30;        // a worksheet, unpacked
 constexpr qint64 largestPackage = qint64(2) << 30;     // every part together, unpacked
-constexpr qint64 largestRatio = 200;                   // unpacked against packed, for parts over a MiB
+// Unpacked against packed, for parts over 64 MiB: our own sheets of a few megabytes can pack far
+// tighter (a column of one repeated text), and below this size a part is read quickly anyway.
+constexpr qint64 largestRatio = 200;
+constexpr qint64 ratioFrom = qint64(64) << 20;
 constexpr qint64 largestSharedTexts = qint64(64) << 20; // read into memory
 constexpr qint64 largestSmallPart = qint64(16) << 20;  // the workbook, its relations and styles
 // No text, tag or run of blanks in a part may be longer than this many bytes, so the XML reader
@@ -370,7 +373,7 @@ bool checkSizes(QuaZip &zip, QString *error)
         const qint64 size = qint64(qMin<quint64>(info.uncompressedSize, quint64(largestPackage) + 1));
         total += size;
         const bool tooLarge = size > largestPart || total > largestPackage
-            || (size > (1 << 20) && size / qMax<qint64>(1, qint64(info.compressedSize)) > largestRatio);
+            || (size > ratioFrom && size / qMax<qint64>(1, qint64(info.compressedSize)) > largestRatio);
         if (tooLarge) {
             setSheetFault({SheetFault::TooLarge, 0, -1, largestPart, largestRatio});
             return fail(error, QStringLiteral("the part %1 unpacks to %2 bytes from %3, more than a workbook may")
