@@ -124,7 +124,7 @@ void bill_baseline(benchmark::State &state)
         state.ResumeTiming();
         if (!takeSafetyCopyBeforeImport(userConnection, path, prompter) || !userConnection.BeginTrans()
             || !userConnection.ImportTableMapped(path, "lcsj", fields, importDuplicateFilter, QStringLiteral("lcsj"),
-                                                 titles)
+                                                 importColumns)
             || !userConnection.CommitTrans())
             state.SkipWithError("workbook import failed");
     }

@@ -287,7 +287,7 @@ void import_ours(benchmark::State &state)
         // The program's import: the rows of the file not held yet, in one transaction, then the view.
         connection.BeginTrans();
         const bool ok = connection.ImportTableMapped(book, QStringLiteral("lcsj"), importFields, importDuplicateFilter,
-                                                     QStringLiteral("lcsj"), importTitles);
+                                                     QStringLiteral("lcsj"), importColumns);
         connection.CommitTrans();
         const qsizetype shown = target.refresh();
         if (!ok || shown != target.records + target.records / 4) {

@@ -137,7 +137,7 @@ void import(benchmark::State &state, const QString &extension, const QString &ta
         DbConnection c;
         c.OpenJet(copy, databasePassword);
         state.ResumeTiming();
-        if (!c.ImportTableMapped(book, "lcsj", fields, tail, QStringLiteral("lcsj"), titles))
+        if (!c.ImportTableMapped(book, "lcsj", fields, tail, QStringLiteral("lcsj"), importColumns))
             state.SkipWithError("import failed");
     }
 }

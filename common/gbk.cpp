@@ -1,6 +1,7 @@
 #include "gbk.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
@@ -35,10 +36,49 @@ qsizetype characterLength(const QByteArray &bytes, qsizetype i)
     return 2;
 }
 
-} // namespace
-
-QByteArray toGbk(const QString &text)
+// The private-use characters glibc's GB18030 has no bytes for, with the bytes the standard gives
+// them (see gbk.h).
+struct PrivateUse
 {
+    char16_t unicode;
+    const char *bytes;
+};
+constexpr PrivateUse privateUse[] = {
+    {0xE78D, "\x84\x31\x82\x36"}, {0xE78E, "\x84\x31\x82\x38"}, {0xE78F, "\x84\x31\x82\x37"},
+    {0xE790, "\x84\x31\x82\x39"}, {0xE791, "\x84\x31\x83\x30"}, {0xE792, "\x84\x31\x83\x31"},
+    {0xE793, "\x84\x31\x83\x32"}, {0xE794, "\x84\x31\x83\x33"}, {0xE795, "\x84\x31\x83\x34"},
+    {0xE796, "\x84\x31\x83\x35"}, {0xE816, "\xFE\x51"},         {0xE817, "\xFE\x52"},
+    {0xE818, "\xFE\x53"},         {0xE81E, "\x82\x35\x90\x37"}, {0xE826, "\x82\x35\x90\x38"},
+    {0xE82B, "\x82\x35\x90\x39"}, {0xE82C, "\x82\x35\x91\x30"}, {0xE831, "\xFE\x6C"},
+    {0xE832, "\x82\x35\x91\x31"}, {0xE83B, "\xFE\x76"},         {0xE843, "\x82\x35\x91\x32"},
+    {0xE854, "\x82\x35\x91\x33"}, {0xE855, "\xFE\x91"},         {0xE864, "\x82\x35\x91\x34"},
+};
+
+const char *privateUseBytes(char16_t unicode)
+{
+    for (const PrivateUse &p : privateUse)
+        if (p.unicode == unicode)
+            return p.bytes;
+    return nullptr;
+}
+
+// The private-use character whose bytes start at bytes[i], with their length, or 0.
+char16_t privateUseAt(const QByteArray &bytes, qsizetype i, qsizetype *length)
+{
+    for (const PrivateUse &p : privateUse) {
+        const qsizetype n = qsizetype(qstrlen(p.bytes));
+        if (i + n <= bytes.size() && memcmp(bytes.constData() + i, p.bytes, size_t(n)) == 0) {
+            *length = n;
+            return p.unicode;
+        }
+    }
+    return 0;
+}
+
+QByteArray encode(const QString &text, bool privateUseToo, bool *complete)
+{
+    if (complete)
+        *complete = true;
     if (text.isEmpty())
         return {};
     Converter conv("GB18030", "UTF-16LE");
@@ -56,7 +96,14 @@ QByteArray toGbk(const QString &text)
         size_t outLeft = sizeof buffer;
         if (iconv(conv.cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
             iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
-            out += '?';
+            const char *bytes = privateUseToo && len == 1 ? privateUseBytes(unit->unicode()) : nullptr;
+            if (bytes) {
+                out += bytes;
+            } else {
+                out += '?';
+                if (complete)
+                    *complete = false;
+            }
         } else {
             out.append(buffer, qsizetype(sizeof buffer - outLeft));
         }
@@ -65,17 +112,43 @@ QByteArray toGbk(const QString &text)
     return out;
 }
 
-QString fromGbk(const QByteArray &bytes)
+} // namespace
+
+QByteArray toGb18030(const QString &text, bool *complete)
 {
-    if (bytes.isEmpty())
-        return {};
+    return encode(text, true, complete);
+}
+
+bool gb18030Holds(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+QByteArray toGbk(const QString &text)
+{
+    return encode(text, false, nullptr);
+}
+
+namespace {
+
+// Appends the characters of bytes [from, to) to out.
+void decodeRun(const QByteArray &bytes, qsizetype from, qsizetype to, QString &out)
+{
+    if (from >= to)
+        return;
     Converter conv("UTF-16LE", "GB18030");
-    if (!conv.ok())
-        return QString::fromLatin1(bytes);
-    QString out;
-    out.reserve(bytes.size());
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
+    if (!conv.ok()) {
+        out += QString::fromLatin1(bytes.constData() + from, to - from);
+        return;
+    }
+    char *in = const_cast<char *>(bytes.constData()) + from;
+    size_t inLeft = size_t(to - from);
     while (inLeft > 0) {
         char16_t buffer[256];
         char *outPtr = reinterpret_cast<char *>(buffer);
@@ -88,11 +161,41 @@ QString fromGbk(const QByteArray &bytes)
             continue;
         if (errno == EINVAL)
             break; // the bytes end inside a character
-        out.append(QChar(QChar::ReplacementCharacter));
-        ++in;
-        --inLeft;
+        qsizetype length = 0;
+        const char16_t kept = privateUseAt(bytes, to - qsizetype(inLeft), &length);
+        out.append(QChar(kept ? kept : char16_t(QChar::ReplacementCharacter)));
+        length = kept ? length : 1;
+        in += length;
+        inLeft -= size_t(length);
         iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
     }
+}
+
+} // namespace
+
+QString fromGbk(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    // glibc reads the six two-byte codes of private-use characters as the standard characters
+    // that have four-byte codes of their own; they read as what they are.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype length = characterLength(bytes, i);
+        if (length == 0)
+            break;
+        qsizetype kept = 0;
+        if (length == 2 && uchar(bytes[i]) == 0xFE) {
+            const char16_t unicode = privateUseAt(bytes, i, &kept);
+            if (unicode && kept == 2) {
+                decodeRun(bytes, run, i, out);
+                out.append(QChar(unicode));
+                run = i + 2;
+            }
+        }
+        i += length;
+    }
+    decodeRun(bytes, run, bytes.size(), out);
     return out;
 }
 

@@ -887,11 +887,33 @@ bool ConnectionObject::importToServer(const WorkbookStatement &w)
         lastError = QStringLiteral("the worksheet %1 is empty").arg(w.sheet);
         return false;
     }
+    // A column that goes straight into a column of the ledger takes that column's kind where its
+    // cells leave it open: a text column takes any cell as text, and a column with no value at
+    // all has the kind of the column it fills. So empty columns, and texts that read as numbers,
+    // meet the statement as the files meet it.
+    const InsertFeeds feeds = insertFeeds(w.statement);
+    QHash<QString, QString> targetTypes;
+    if (!feeds.table.isEmpty()) {
+        if (PgResult types = queryNative(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                                        "WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT attisdropped"),
+                                         {feeds.table.toLower()})) {
+            for (int r = 0; r < PQntuples(types.get()); ++r)
+                targetTypes.insert(QString::fromUtf8(PQgetvalue(types.get(), r, 0)),
+                                   QString::fromUtf8(PQgetvalue(types.get(), r, 1)));
+        }
+    }
     QStringList names;
     QStringList declared;
     QStringList marks;
     for (qsizetype i = 0; i < titles.size(); ++i) {
         names.append(identifier((titles[i].isEmpty() ? QStringLiteral("F%1").arg(i + 1) : titles[i]).toLower()));
+        const QString target = targetTypes.value(feeds.columnOf.value(titles[i].toLower()).toLower());
+        if (target.startsWith(QLatin1String("text")) || target.startsWith(QLatin1String("character")))
+            kinds[i] = XlsValue::Text;
+        else if (kinds[i] == XlsValue::Null && target.startsWith(QLatin1String("timestamp")))
+            kinds[i] = XlsValue::Date;
+        else if (kinds[i] == XlsValue::Null && !target.isEmpty())
+            kinds[i] = XlsValue::Number;
         const XlsValue::Kind k = kinds[i];
         declared.append(names[i] + (k == XlsValue::Number ? QStringLiteral(" numeric")
                                     : k == XlsValue::Date ? QStringLiteral(" timestamp(0)")

@@ -1065,3 +1065,57 @@ QStringList worksheetReferences(const QString &text)
     }
     return sheets;
 }
+
+InsertFeeds insertFeeds(const QString &text)
+{
+    InsertFeeds feeds;
+    Tokens t;
+    QString error;
+    if (!tokenize(text, t, error))
+        return feeds;
+    const qsizetype n = qsizetype(t.size());
+    qsizetype i = nextSolid(t, 0);
+    if (i >= n || !isWord(t[i], "insert") || (i = nextSolid(t, i + 1)) >= n || !isWord(t[i], "into")
+        || (i = nextSolid(t, i + 1)) >= n || !isName(t[i]))
+        return feeds;
+    const QString table = nameOf(t[i]);
+    i = nextSolid(t, i + 1);
+    if (i >= n || !isPunct(t[i], "("))
+        return feeds;
+    const qsizetype close = matchingClose(t, i);
+    if (close < 0)
+        return feeds;
+    QStringList columns;
+    for (const auto &[from, to] : splitList(t, i + 1, close)) {
+        const qsizetype at = nextSolid(t, from);
+        columns.append(at < to && isName(t[at]) ? nameOf(t[at]) : QString());
+    }
+    i = nextSolid(t, close + 1);
+    if (i >= n || !isWord(t[i], "select"))
+        return feeds;
+    qsizetype end = findKeyword(t, i + 1, {"from"});
+    if (end < 0)
+        end = n;
+    const auto items = splitList(t, i + 1, end);
+    QSet<QString> shared;
+    for (qsizetype k = 0; k < items.size() && k < columns.size(); ++k) {
+        for (qsizetype j = items[k].first; j < items[k].second; ++j) {
+            if (!isName(t[j]))
+                continue;
+            // Of "alias.name" the name; "name(" calls a function and "as name" names the result.
+            const qsizetype after = nextSolid(t, j + 1);
+            const qsizetype before = previousSolid(t, j - 1);
+            if ((after < items[k].second && (isPunct(t[after], "(") || isPunct(t[after], ".")))
+                || (before >= items[k].first && isWord(t[before], "as")))
+                continue;
+            const QString name = nameOf(t[j]).toLower();
+            if (feeds.columnOf.contains(name) && feeds.columnOf.value(name) != columns[k])
+                shared.insert(name);
+            feeds.columnOf.insert(name, columns[k]);
+        }
+    }
+    for (const QString &name : std::as_const(shared))
+        feeds.columnOf.remove(name);
+    feeds.table = table;
+    return feeds;
+}

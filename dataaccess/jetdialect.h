@@ -79,3 +79,13 @@ WorkbookStatement splitWorkbookStatement(const QString &text);
 
 // The worksheets a statement reads as "[name$]", for a connection opened on a workbook.
 QStringList worksheetReferences(const QString &text);
+
+// What "INSERT INTO table (columns) SELECT expressions FROM …" puts where: the table, and for
+// each name an expression reads (lower case; of "alias.name" the name) the column it goes into.
+// A name read for two columns goes into neither. Empty for any other statement.
+struct InsertFeeds
+{
+    QString table;
+    QHash<QString, QString> columnOf;
+};
+InsertFeeds insertFeeds(const QString &text);

@@ -7,8 +7,11 @@
 #include "dataaccess/xls/sheetfile.h"
 #include "exchange/autobackup.h"
 #include "ledger/entry.h"
+#include "ledger/lookups.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,9 +75,33 @@ qint64 longRemarksSince(DbRecordset &ledgerRows, qint64 lastId)
     return textToInteger(ledgerRows.GetText(0));
 }
 
+bool cellIsEmpty(const XlsValue &cell)
+{
+    return cell.isNull() || (cell.kind == XlsValue::Text && cell.text.trimmed().isEmpty());
+}
+
+// A row of nothing but empty cells, as sheets hold between and after their rows: no record.
+bool rowIsEmpty(const QList<XlsValue> &cells)
+{
+    return std::all_of(cells.begin(), cells.end(), cellIsEmpty);
+}
+
+// Takes the rows that came in after lastId with nothing in them back out, and counts those left
+// without a day; -1 when they cannot be counted.
+qint64 daylessSince(DbConnection &ledgerDb, DbRecordset &ledgerRows, qint64 lastId)
+{
+    const QString since = QStringLiteral(" from lcsj where id>") + QString::number(lastId) + QStringLiteral(" and rq is null");
+    if (!ledgerDb.Execute(QStringLiteral("delete") + since
+                         + QStringLiteral(" and xmlx='' and xmmc='' and zcje=0 and srje=0 and ry='' and bz=''"))
+        || !ledgerRows.Open(QStringLiteral("select count(*)") + since))
+        return -1;
+    return textToInteger(ledgerRows.GetText(0));
+}
+
 // Why an import of the file failed, in the person's words: a file that unpacks past the limits,
-// a line too long to read, or the first row holding a text longer than its column takes, by the
-// row of the file (the title row is row 1); empty when the file holds none of these.
+// a line too long to read, or the first row without a day or holding a text longer than its
+// column takes, by the row of the file (the title row is row 1); empty when the file holds none
+// of these.
 QString importRefusal(const QString &path)
 {
     const auto refusal = [](qint64 row, const QString &what, qint64 longest) {
@@ -96,8 +123,15 @@ QString importRefusal(const QString &path)
                 columns.append(names.indexOf(title));
             return true;
         };
+        qsizetype dayColumn = -1;
         const RowSink takeRow = [&](QList<XlsValue> &cells) {
             ++row;
+            if (dayColumn < 0)
+                dayColumn = read.indexOf(titles[5]);
+            if (!rowIsEmpty(cells) && (dayColumn < 0 || cellIsEmpty(cells.value(dayColumn)))) {
+                found = QStringLiteral("导入理财数据失败！第%1行没有日期！").arg(row);
+                return false;
+            }
             for (qsizetype i = 0; i < widths.size(); ++i) {
                 const qsizetype c = columns.at(i);
                 if (c >= 0 && c < cells.size() && cells.at(c).kind == XlsValue::Text
@@ -132,6 +166,24 @@ QString importRefusal(const QString &path)
     default:
         return QString();
     }
+}
+
+// Why an export failed, naming the record whose text the file cannot take.
+QString exportRefusal(bool gbk)
+{
+    const SheetFault fault = lastSheetFault();
+    if ((fault.kind != SheetFault::LongCell && fault.kind != SheetFault::NoBytes) || fault.cells.size() != titles.size())
+        return QStringLiteral("导出数据失败！");
+    const XlsValue &day = fault.cells.at(5);
+    const QDateTime when = day.kind == XlsValue::Number ? serialToDate(day.number) : QDateTime();
+    const QString record = QStringLiteral("%1的记录“%2 %3”")
+                               .arg(when.isValid() ? dateText(when.date(), 1) : QString(),
+                                    fault.cells.at(0).text, fault.cells.at(1).text);
+    const QString what = titles.value(fault.column);
+    if (fault.kind == SheetFault::LongCell)
+        return QStringLiteral("导出数据失败！%1的%2太长，文件中一项文字不能超过%3个字符！").arg(record, what).arg(fault.limit);
+    return QStringLiteral("导出数据失败！%1的%2中有%3文件不能保存的字符，请改用 CSV UTF-8 导出！")
+        .arg(record, what, gbk ? QStringLiteral("GBK ") : QString());
 }
 
 void showImportFailure(Prompter &prompter, const QString &path)
@@ -195,7 +247,7 @@ void exportLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
     if (exported)
         prompter.showMessage(QStringLiteral("导出数据成功！"));
     else
-        prompter.showMessage(QStringLiteral("导出数据失败！"));
+        prompter.showMessage(exportRefusal(gbk));
 }
 
 void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &prompter,
@@ -226,10 +278,11 @@ void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
     {
         RowProgress progress(prompter, QStringLiteral("正在导入数据……"), 0);
         imported = ledgerDb.ImportTableMapped(path, QStringLiteral("lcsj"), fields, importDuplicateFilter,
-                                              QStringLiteral("lcsj"), titles);
+                                              QStringLiteral("lcsj"), importColumns);
         if (progress.stopped) {
             ledgerDb.RollbackTrans();
-            return; // the ledger stays as it was; the person knows why
+            prompter.showMessage(QStringLiteral("已取消导入，没有导入任何记录！"));
+            return;
         }
     }
     if (!imported) {
@@ -238,12 +291,19 @@ void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
         return;
     }
     const qint64 longRemarks = longRemarksSince(ledgerRows, lastId);
-    if (longRemarks != 0) {
+    const qint64 dayless = longRemarks == 0 ? daylessSince(ledgerDb, ledgerRows, lastId) : 0;
+    if (longRemarks != 0 || dayless != 0) {
         ledgerDb.RollbackTrans();
-        if (longRemarks < 0)
+        if (longRemarks < 0 || dayless < 0)
             prompter.showMessage(QStringLiteral("导入理财数据失败！"));
         else
             showImportFailure(prompter, path);
+        return;
+    }
+    // The new types, names and persons join the entry page's lists with the rows that bring them.
+    if (!learnLookupsSince(ledgerDb, lastId)) {
+        ledgerDb.RollbackTrans();
+        prompter.showMessage(QStringLiteral("导入理财数据失败！"));
         return;
     }
     const qint64 tooLarge = tooLargeAmountsSince(ledgerRows, lastId);

@@ -25,8 +25,24 @@ QString chosenExchangePath(const QString &path, int filter);
 void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &prompter,
                   const std::function<void()> &refreshView);
 
+// What a row of the file puts into each column of a record: an empty text cell is an empty
+// text and an empty amount 0, as the entry page stores them, so that the row equals the record
+// it makes. The day goes in as it is: a row without one is refused.
+inline const QStringList importColumns{
+    QStringLiteral("coalesce(ek.项目类型,'')"), QStringLiteral("coalesce(ek.项目名称,'')"),
+    QStringLiteral("coalesce(ek.支出金额,0)"),  QStringLiteral("coalesce(ek.收入金额,0)"),
+    QStringLiteral("coalesce(ek.人员,'')"),     QStringLiteral("日期"),
+    QStringLiteral("coalesce(ek.备注,'')")};
+
 // What makes a row of the file the same as a record already kept: the day, both amounts, the
-// person, the type and the name all equal. The amounts come first after the day: records of one
-// day mostly differ in their amounts, and numbers compare far faster than Chinese texts do.
+// person, the type and the name all equal, the row read as importColumns reads it; an empty
+// field of a record imported before empty cells were stored as such equals an empty cell. The
+// amounts come first after the day: records of one day mostly differ in their amounts, and
+// numbers compare far faster than Chinese texts do.
 inline const QString importDuplicateFilter = QStringLiteral(
-    "where rq=ek.日期 and zcje=ek.支出金额 and srje=ek.收入金额 and ry=ek.人员 and xmlx=ek.项目类型 and xmmc=ek.项目名称");
+    "where rq=jetdate(ek.日期)"
+    " and (zcje=coalesce(ek.支出金额,0) or zcje is null and ek.支出金额 is null)"
+    " and (srje=coalesce(ek.收入金额,0) or srje is null and ek.收入金额 is null)"
+    " and (ry=coalesce(ek.人员,'') or ry is null and ek.人员 is null)"
+    " and (xmlx=coalesce(ek.项目类型,'') or xmlx is null and ek.项目类型 is null)"
+    " and (xmmc=coalesce(ek.项目名称,'') or xmmc is null and ek.项目名称 is null)");

@@ -13,6 +13,11 @@ void loadItemTypes(DbRecordset &recordset, QStringList &types, QString &typeBox)
 void loadItemNames(DbRecordset &recordset, const QString &type, QStringList &names, QString &nameBox);
 void loadPersons(DbRecordset &recordset, const QString &currentUser, QStringList &persons, QString &personBox);
 
+// Adds the types, names (under their types) and persons of the records after lastId that the
+// lists lack, as saving a record does; an empty text is no item. Part of the caller's
+// transaction: false when a statement failed.
+bool learnLookupsSince(DbConnection &connection, qint64 lastId);
+
 // Deletes a record of the detail view after asking; afterDeletion runs before the success
 // message (remove the row, recompute the totals).
 bool deleteRecord(DbConnection &connection, qint64 id, Prompter &prompter, const std::function<void()> &afterDeletion);

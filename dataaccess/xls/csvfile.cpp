@@ -420,10 +420,13 @@ bool writeCsvFile(const QString &path, const QList<XlsColumn> &columns, const Ro
         return fail(error, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
     const bool gbk = encoding == CsvLayout::Gb18030;
     QString chunk = gbk ? QString() : QString(QChar::ByteOrderMark);
+    bool complete = true;
     const auto flush = [&] {
-        const QByteArray bytes = gbk ? toGbk(chunk) : chunk.toUtf8();
+        bool whole = true;
+        const QByteArray bytes = gbk ? toGb18030(chunk, &whole) : chunk.toUtf8();
         chunk.clear();
-        return file.write(bytes) == bytes.size();
+        complete = complete && whole;
+        return complete && file.write(bytes) == bytes.size();
     };
     for (qsizetype c = 0; c < columns.size(); ++c) {
         if (c)
@@ -457,7 +460,10 @@ bool writeCsvFile(const QString &path, const QList<XlsColumn> &columns, const Ro
         file.cancelWriting();
         return fail(error, QStringLiteral("the writing was stopped"));
     }
-    if (!flush() || !file.commit())
-        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+    if (!flush() || !file.commit()) {
+        file.cancelWriting();
+        return fail(error, complete ? QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString())
+                                    : QStringLiteral("a text holds a character GB18030 has no bytes for"));
+    }
     return true;
 }

@@ -22,16 +22,18 @@ constexpr qsizetype longestCellText = 32767;
 // The most cells a row of a read file may hold, as in an Excel sheet.
 constexpr qsizetype widestRow = 16384;
 
-// What made this thread's last reading of a sheet file fail, beyond its text for the log: the
-// faults a person is told of in their own words. Every reading starts with None.
+// What made this thread's last reading or writing of a sheet file fail, beyond its text for the
+// log: the faults a person is told of in their own words. Every reading and writing starts with
+// None.
 struct SheetFault
 {
-    enum Kind { None, LongCell, LongLine, TooLarge };
+    enum Kind { None, LongCell, LongLine, TooLarge, NoBytes };
     Kind kind = None;
-    qint64 row = 0;     // LongCell, LongLine: the row of the file, from 1 (0 when no row can be told)
-    qint64 column = -1; // LongCell: the column of the file, from 0, when it can be told
+    qint64 row = 0;     // LongCell, LongLine, NoBytes: the row of the file, from 1 (0 when no row can be told)
+    qint64 column = -1; // LongCell, NoBytes: the column of the file, from 0, when it can be told
     qint64 limit = 0;   // LongCell: longestCellText; LongLine, TooLarge: the bytes a line or part may take
     qint64 ratio = 0;   // TooLarge: how many times its packed size a part may unpack to
+    QList<XlsValue> cells; // LongCell, NoBytes while writing: the row that could not be written
 };
 SheetFault lastSheetFault();
 void setSheetFault(const SheetFault &fault);

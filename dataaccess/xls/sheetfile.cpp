@@ -2,6 +2,8 @@
 
 #include "xlsxfile.h"
 
+#include "common/gbk.h"
+
 #include "common/files.h"
 
 #include <QFileInfo>
@@ -122,14 +124,45 @@ bool writeSheetTable(const QString &path, const QString &sheet, const QList<XlsC
     // A new file is the person's to share: it takes the mode their own files get, not the
     // program's owner-only one. A file written over keeps its mode.
     const bool fresh = !QFileInfo::exists(path);
+    setSheetFault({});
+    const SheetFormat format = sheetFormatOf(path);
+    const bool gbk = format == SheetFormat::Csv && encoding == CsvLayout::Gb18030;
+    // Every kind takes the texts every kind reads back: a row with a longer text, or with a
+    // character GB18030 has no bytes for, stops the writing and is told of.
+    qint64 row = 1;
+    const RowSource checked = [&](QList<XlsValue> &cells) {
+        const RowPull pulled = source(cells);
+        if (pulled != RowPull::Row)
+            return pulled;
+        ++row;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (cells.at(c).kind != XlsValue::Text)
+                continue;
+            const QString &text = cells.at(c).text;
+            SheetFault::Kind fault = SheetFault::None;
+            if (text.size() > longestCellText)
+                fault = SheetFault::LongCell;
+            else if (gbk && !gb18030Holds(text))
+                fault = SheetFault::NoBytes;
+            if (fault != SheetFault::None) {
+                setSheetFault({fault, row, c, longestCellText, 0, cells});
+                if (error)
+                    *error = QStringLiteral("row %1 holds a text %2").arg(row).arg(fault == SheetFault::LongCell
+                        ? QStringLiteral("longer than %1 characters").arg(longestCellText)
+                        : QStringLiteral("with a character GB18030 has no bytes for"));
+                return RowPull::Stop;
+            }
+        }
+        return RowPull::Row;
+    };
     const bool written = [&] {
-        switch (sheetFormatOf(path)) {
+        switch (format) {
         case SheetFormat::Xlsx:
-            return writeXlsxFile(path, sheet, columns, source, error);
+            return writeXlsxFile(path, sheet, columns, checked, error);
         case SheetFormat::Csv:
-            return writeCsvFile(path, columns, source, encoding == CsvLayout::Gb18030 ? encoding : CsvLayout::Utf8, error);
+            return writeCsvFile(path, columns, checked, gbk ? encoding : CsvLayout::Utf8, error);
         default:
-            return writeXlsSheets(path, sheet, columns, source, error);
+            return writeXlsSheets(path, sheet, columns, checked, error);
         }
     }();
     if (written && fresh)

@@ -10,6 +10,7 @@ private slots:
     void gbkBytes_data();
     void gbkBytes();
     void beyondGbkRoundTrips();
+    void privateUseKeepsItsBytes();
     void badBytes_data();
     void badBytes();
     void prefixKeepsCharactersWhole_data();
@@ -45,6 +46,32 @@ void TestText::beyondGbkRoundTrips()
     const QString text = QStringLiteral("€ 😀 \u20AC\u00E9");
     QCOMPARE(fromGbk(toGbk(text)), text);
     QCOMPARE(toGbk(QString(QChar(0xD800))), QByteArray("?"));
+}
+
+// The private-use characters the system's converter has no bytes for are written with the bytes
+// GB18030 gives them and read back as themselves; passwords keep the bytes they always had.
+void TestText::privateUseKeepsItsBytes()
+{
+    QString all;
+    for (const char16_t c : {0xE78D, 0xE78E, 0xE78F, 0xE790, 0xE791, 0xE792, 0xE793, 0xE794, 0xE795, 0xE796, 0xE816, 0xE817,
+                             0xE818, 0xE81E, 0xE826, 0xE82B, 0xE82C, 0xE831, 0xE832, 0xE83B, 0xE843, 0xE854, 0xE855, 0xE864})
+        all += QChar(c);
+    bool complete = false;
+    const QByteArray bytes = toGb18030(all + QStringLiteral("张三"), &complete);
+    QVERIFY(complete);
+    QVERIFY(!bytes.contains('?'));
+    QCOMPARE(fromGbk(bytes), all + QStringLiteral("张三"));
+    QCOMPARE(toGb18030(QString(QChar(0xE78D)), &complete), QByteArray::fromHex("84318236"));
+    QCOMPARE(toGb18030(QString(QChar(0xE816)), &complete), QByteArray::fromHex("fe51"));
+    // The standard characters that took the old two-byte codes keep them.
+    QCOMPARE(fromGbk(QByteArray::fromHex("a6d9")), QString(QChar(0xFE10)));
+    QCOMPARE(toGb18030(QString(QChar(0xFE10)), &complete), QByteArray::fromHex("a6d9"));
+    QCOMPARE(toGbk(QString(QChar(0xE78D))), QByteArray("?"));
+    // Only a lone surrogate has no bytes at all.
+    QVERIFY(gb18030Holds(all + QString::fromUcs4(U"\U0001F600")));
+    QVERIFY(!gb18030Holds(QString(QChar(0xDC00))));
+    QCOMPARE(toGb18030(QStringLiteral("a") + QChar(0xD800), &complete), QByteArray("a?"));
+    QVERIFY(!complete);
 }
 
 void TestText::badBytes_data()

@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "dataaccess/xls/sheetfile.h"
 #include "dataaccess/xls/xlsworkbook.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/pg/serverstore.h"
@@ -28,6 +29,12 @@ private slots:
     void exportAndImport();
     void importKeepsWhatTheLedgerHolds_data();
     void importKeepsWhatTheLedgerHolds();
+    void importedRowsEqualTheirRecords_data();
+    void importedRowsEqualTheirRecords();
+    void everyKindComesBackExactly_data();
+    void everyKindComesBackExactly();
+    void exportNamesTheRecordItCannotWrite_data();
+    void exportNamesTheRecordItCannotWrite();
     void backupAndRestore();
     void restoreWithAnOlderPassword();
     void restoreRefusals_data();
@@ -43,6 +50,7 @@ private:
     void addRecords(const QStringList &records);
     QString olderVersionFile(const QString &name, const QString &user, const QString &password, const QStringList &records);
     QStringList ledger();
+    QStringList importTwice(const QString &path);
     QTemporaryDir *dir = nullptr;
     Session session;
     ScriptedPrompter prompter;
@@ -222,6 +230,169 @@ void TestExchange::importKeepsWhatTheLedgerHolds()
     }
 }
 
+QStringList TestExchange::importTwice(const QString &path)
+{
+    for (int i = 0; i < 2; ++i) {
+        prompter.answers = {true, true};
+        prompter.files = {path};
+        importLedger(userConnection, userRecordset, prompter, {});
+    }
+    return prompter.messages;
+}
+
+// A row of a file comes in as the record it equals, so importing the file again adds nothing:
+// empty cells are empty texts and zero amounts, days written as text compare as days, and on the
+// server as on the files. A row without a day is refused with its row; a row of nothing is none.
+// The types, names and persons of the new records join the entry page's lists.
+void TestExchange::importedRowsEqualTheirRecords_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows"); // after the title row, cells joined by ","
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("ledger");
+    const QStringList once{"导入理财数据成功！共 1 个记录", "导入理财数据成功！共 0 个记录"};
+    const QStringList none{"导入理财数据成功！共 0 个记录", "导入理财数据成功！共 0 个记录"};
+    QTest::newRow("no person") << "a.csv" << QStringList{"生活,早餐,8.5,0,,2024-01-02,无人员"} << once
+                               << QStringList{"生活|早餐|8.5|0||2024-01-02|无人员"};
+    QTest::newRow("no income, no remark") << "a.csv" << QStringList{"生活,早餐,8.5,,张三,2024-01-02,"} << once
+                                          << QStringList{"生活|早餐|8.5|0|张三|2024-01-02|"};
+    QTest::newRow("only an income") << "a.csv" << QStringList{"工资,月薪,,8000,张三,2024-01-02,"} << once
+                                    << QStringList{"工资|月薪|0|8000|张三|2024-01-02|"};
+    QTest::newRow("a day as text") << "a.csv" << QStringList{"生活,早餐,8.5,0,张三,2024/1/2,豆浆"} << once
+                                   << QStringList{"生活|早餐|8.5|0|张三|2024-01-02|豆浆"};
+    QTest::newRow("a day as text in a workbook") << "a.xlsx" << QStringList{"生活,早餐,8.5,0,张三,2024-01-02,豆浆"}
+                                                 << once << QStringList{"生活|早餐|8.5|0|张三|2024-01-02|豆浆"};
+    QTest::newRow("empty texts in a workbook") << "a.xlsx" << QStringList{",早餐,8.5,0,,2024-01-02,"} << once
+                                               << QStringList{"|早餐|8.5|0||2024-01-02|"};
+    QTest::newRow("a row of nothing") << "a.csv" << QStringList{",,,,,,"} << none << QStringList{};
+    const QString dayless = "导入理财数据失败！第%1行没有日期！";
+    QTest::newRow("only a remark") << "a.csv" << QStringList{",,,,,,只有备注"}
+                                   << QStringList{dayless.arg(2), dayless.arg(2)} << QStringList{};
+    QTest::newRow("a dayless row among others")
+        << "a.csv" << QStringList{"生活,早餐,8.5,0,张三,2024-01-02,", ",,,,,,", "生活,午餐,12,0,张三,,"}
+        << QStringList{dayless.arg(4), dayless.arg(4)} << QStringList{};
+}
+
+void TestExchange::importedRowsEqualTheirRecords()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, ledger);
+    const QString path = dir->filePath(file);
+    const QStringList titles{"项目类型", "项目名称", "支出金额", "收入金额", "人员", "日期", "备注"};
+    if (file.endsWith(".csv")) {
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write((titles.join(u',') + "\r\n" + rows.join("\r\n") + "\r\n").toUtf8());
+    } else {
+        // Every cell a text, as a sheet typed by hand often holds them.
+        QList<XlsColumn> columns;
+        for (const QString &title : titles)
+            columns.append({title, XlsColumnType::Text});
+        qsizetype next = 0;
+        const RowSource source = [&](QList<XlsValue> &cells) {
+            if (next == rows.size())
+                return RowPull::End;
+            cells.clear();
+            for (const QString &text : rows.at(next).split(u','))
+                cells.append(text.isEmpty() ? XlsValue() : XlsValue::fromText(text));
+            ++next;
+            return RowPull::Row;
+        };
+        QVERIFY(writeSheetTable(path, "lcsj", columns, source, CsvLayout::Utf8));
+    }
+    const QStringList typesBefore = rowsOf(userRecordset, "select xmlx from xmlxsj order by xmlx", {"xmlx"});
+    QCOMPARE(importTwice(path), messages);
+    QCOMPARE(rowsOf(userRecordset, "select * from lcsj", {"xmlx", "xmmc", "zcje", "srje", "ry", "rq", "bz"}), ledger);
+    QCOMPARE(rowsOf(userRecordset,
+                    "select count(*) as n from lcsj where xmlx is null or xmmc is null or ry is null or bz is null "
+                    "or zcje is null or srje is null",
+                    {"n"}),
+             QStringList{"0"});
+    // Each new type, name and person once in its list, and no empty item.
+    QStringList types = typesBefore;
+    const QStringList persons = rowsOf(userRecordset, "select ry from rysj", {"ry"});
+    const QStringList listedNames = rowsOf(userRecordset, "select xmmc & '/' & xmlx as n from xmmcsj", {"n"});
+    for (const QString &record : ledger) {
+        const QStringList cells = record.split(u'|');
+        if (!cells[0].isEmpty() && !types.contains(cells[0]))
+            types.append(cells[0]);
+        if (!cells[0].isEmpty() && !cells[1].isEmpty())
+            QCOMPARE(listedNames.count(cells[1] + "/" + cells[0]), 1);
+        QVERIFY2(cells[4].isEmpty() || persons.count(cells[4]) == 1, qPrintable(cells[4]));
+    }
+    types.sort();
+    QCOMPARE(rowsOf(userRecordset, "select xmlx from xmlxsj order by xmlx", {"xmlx"}), types);
+    QVERIFY(!persons.contains(QString()));
+}
+
+// What the program exports in any of its kinds comes back exactly: separators, quotes and line
+// breaks inside texts, texts that look like formulas, empty fields, private-use characters.
+void TestExchange::everyKindComesBackExactly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("xls") << "out.xls" << 0;
+    QTest::newRow("xlsx") << "out.xlsx" << 1;
+    QTest::newRow("csv utf-8") << "out.csv" << 2;
+    QTest::newRow("csv gbk") << "out.csv" << 3;
+}
+
+void TestExchange::everyKindComesBackExactly()
+{
+    QFETCH(QString, file);
+    QFETCH(int, filter);
+    const QString privateUse = QString(QChar(0xE78D)) + QChar(0xE816) + QChar(0xE864);
+    addRecords({"'生活','早餐',12.5,0,'张三','2012-11-05','豆浆;油条\n两个'",
+                "'生活','午餐',0.1,0,'','2012-11-05','他说\"好\",然后;走了'",
+                "'工资','=1+1',0,8000,'张三','2012-11-10','@sum(a1)'",
+                "'" + privateUse + "','-3',1234567.89,0,'李四','2012-12-31',''",
+                "'生活','''引号',7,0,'李四','2013-01-01','+86 123'"});
+    const QStringList before = ledger();
+    const QString path = dir->filePath(file);
+    prompter.files = {path};
+    prompter.filterChoice = filter;
+    exportLedger(userConnection, userRecordset, prompter);
+    QCOMPARE(prompter.messages, QStringList{"导出数据成功！"});
+    QVERIFY(userConnection.Execute("delete from lcsj"));
+    prompter.answers = {true, true};
+    prompter.files = {path};
+    importLedger(userConnection, userRecordset, prompter, {});
+    QCOMPARE(prompter.messages.last(), QStringLiteral("导入理财数据成功！共 5 个记录"));
+    const auto fields = [](QStringList rows) {
+        for (QString &row : rows)
+            row = row.section(u'|', 0, 6);
+        return rows;
+    };
+    QCOMPARE(fields(ledger()), fields(before));
+}
+
+// A record whose text no file can take stops the export, and the message names it.
+void TestExchange::exportNamesTheRecordItCannotWrite_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("xls") << "out.xls" << 0;
+    QTest::newRow("xlsx") << "out.xlsx" << 1;
+    QTest::newRow("csv") << "out.csv" << 2;
+}
+
+void TestExchange::exportNamesTheRecordItCannotWrite()
+{
+    QFETCH(QString, file);
+    QFETCH(int, filter);
+    addRecords({"'生活','早餐',12.5,0,'张三','2012-11-05','豆浆'",
+                "'生活','午餐',20,0,'张三','2012-11-06','" + QString(40000, u'长') + "'"});
+    const QString path = dir->filePath(file);
+    prompter.files = {path};
+    prompter.filterChoice = filter;
+    exportLedger(userConnection, userRecordset, prompter);
+    QCOMPARE(prompter.messages,
+             QStringList{"导出数据失败！2012-11-06的记录“生活 午餐”的备注太长，文件中一项文字不能超过32767个字符！"});
+    QVERIFY(!QFile::exists(path));
+}
+
 void TestExchange::backupAndRestore()
 {
     addRecords({"'生活','早餐',1.00,0,'张三','2012-11-05',''"});
@@ -241,7 +412,7 @@ void TestExchange::backupAndRestore()
     prompter.answers = {true, true};
     prompter.files = {backup};
     QCOMPARE(restoreLedger(userConnection, userRecordset, auxConnection, auxRecordset, session, prompter, logOut), RestoreState::Idle);
-    QCOMPARE(prompter.messages, QStringList{"恢复数据成功！"});
+    QCOMPARE(prompter.messages, QStringList{"恢复数据成功！\n已退出登录，请重新登录！"});
     QCOMPARE(logOuts, 1);
     QVERIFY(!QFile::exists(restoreCopyPath()));
     QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
@@ -261,7 +432,7 @@ void TestExchange::restoreWithAnOlderPassword()
     QCOMPARE(confirmBackupPassword(userConnection, userRecordset, auxConnection, auxRecordset, session, "new", prompter, logOut), RestoreState::AwaitingPassword);
     QCOMPARE(prompter.messages, QStringList{"密码错误，请重新输入！"});
     QCOMPARE(confirmBackupPassword(userConnection, userRecordset, auxConnection, auxRecordset, session, "secret", prompter, logOut), RestoreState::Idle);
-    QCOMPARE(prompter.messages.last(), QStringLiteral("恢复数据成功！"));
+    QCOMPARE(prompter.messages.last(), QStringLiteral("恢复数据成功！\n已退出登录，请重新登录！"));
     QCOMPARE(logOuts, 1);
     // The restored ledger takes the current password.
     QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "new", prompter), LoginOutcome::LoggedIn);
@@ -334,7 +505,7 @@ void TestExchange::compaction()
     const QStringList before = ledger();
     prompter.answers = {true};
     compactLedger(userConnection, userRecordset, session, prompter, logOut);
-    QCOMPARE(prompter.messages, QStringList{"压缩数据库成功！"});
+    QCOMPARE(prompter.messages, QStringList{"压缩数据库成功！\n已退出登录，请重新登录！"});
     QCOMPARE(logOuts, 1);
     QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
     QCOMPARE(ledger(), before);
@@ -348,7 +519,7 @@ void TestExchange::compaction()
     f.close();
     prompter.answers = {true};
     compactLedger(userConnection, userRecordset, session, prompter, logOut);
-    QCOMPARE(prompter.messages.last(), QStringLiteral("压缩数据库失败！"));
+    QCOMPARE(prompter.messages.last(), QStringLiteral("压缩数据库失败！\n已退出登录，请重新登录！"));
     QCOMPARE(logOuts, 2);
 }
 
@@ -500,7 +671,7 @@ void TestExchange::windowsFilesRestoreAndMigrate()
     for (const QString name : {"old.lcabak", "张三_lc.dat"})
         QVERIFY2(QDir::match(patterns, name), qPrintable(offered + u' ' + name));
     QCOMPARE(confirmBackupPassword(userConnection, userRecordset, auxConnection, auxRecordset, session, "654321", prompter, logOut), RestoreState::Idle);
-    QCOMPARE(prompter.messages, QStringList{"恢复数据成功！"});
+    QCOMPARE(prompter.messages, QStringList{"恢复数据成功！\n已退出登录，请重新登录！"});
     // Nothing of the working copy stays behind, and the Windows backup itself is untouched.
     QCOMPARE(QDir(dir->filePath("data")).entryList({"temp*"}, QDir::Files), QStringList());
     QVERIFY(QFile::exists(backup));
