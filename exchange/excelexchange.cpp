@@ -128,7 +128,7 @@ QString importRefusal(const QString &path)
             ++row;
             if (dayColumn < 0)
                 dayColumn = read.indexOf(titles[5]);
-            if (!rowIsEmpty(cells) && (dayColumn < 0 || cellIsEmpty(cells.value(dayColumn)))) {
+            if (dayColumn >= 0 && !rowIsEmpty(cells) && cellIsEmpty(cells.value(dayColumn))) {
                 found = QStringLiteral("导入理财数据失败！第%1行没有日期！").arg(row);
                 return false;
             }

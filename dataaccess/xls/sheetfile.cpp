@@ -130,6 +130,7 @@ bool writeSheetTable(const QString &path, const QString &sheet, const QList<XlsC
     // Every kind takes the texts every kind reads back: a row with a longer text, or with a
     // character GB18030 has no bytes for, stops the writing and is told of.
     qint64 row = 1;
+    QString refusal;
     const RowSource checked = [&](QList<XlsValue> &cells) {
         const RowPull pulled = source(cells);
         if (pulled != RowPull::Row)
@@ -146,10 +147,9 @@ bool writeSheetTable(const QString &path, const QString &sheet, const QList<XlsC
                 fault = SheetFault::NoBytes;
             if (fault != SheetFault::None) {
                 setSheetFault({fault, row, c, longestCellText, 0, cells});
-                if (error)
-                    *error = QStringLiteral("row %1 holds a text %2").arg(row).arg(fault == SheetFault::LongCell
-                        ? QStringLiteral("longer than %1 characters").arg(longestCellText)
-                        : QStringLiteral("with a character GB18030 has no bytes for"));
+                refusal = QStringLiteral("row %1 holds a text %2").arg(row).arg(fault == SheetFault::LongCell
+                    ? QStringLiteral("longer than %1 characters").arg(longestCellText)
+                    : QStringLiteral("with a character GB18030 has no bytes for"));
                 return RowPull::Stop;
             }
         }
@@ -165,6 +165,8 @@ bool writeSheetTable(const QString &path, const QString &sheet, const QList<XlsC
             return writeXlsSheets(path, sheet, columns, checked, error);
         }
     }();
+    if (!written && !refusal.isEmpty() && error)
+        *error = refusal;
     if (written && fresh)
         giveUsualFileMode(path);
     return written;
