@@ -329,7 +329,8 @@ void TestExchange::importedRowsEqualTheirRecords()
 
 // What the program exports in any of its kinds comes back exactly: separators, quotes and line
 // breaks inside texts, texts that look like formulas, empty fields, private-use characters.
-void TestExchange::everyKindComesBackExactly_data()
+// The kinds an export writes, by the file and the dialog's filter.
+static void exportKinds()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("filter");
@@ -337,6 +338,11 @@ void TestExchange::everyKindComesBackExactly_data()
     QTest::newRow("xlsx") << "out.xlsx" << 1;
     QTest::newRow("csv utf-8") << "out.csv" << 2;
     QTest::newRow("csv gbk") << "out.csv" << 3;
+}
+
+void TestExchange::everyKindComesBackExactly_data()
+{
+    exportKinds();
 }
 
 void TestExchange::everyKindComesBackExactly()
@@ -371,11 +377,7 @@ void TestExchange::everyKindComesBackExactly()
 // A record whose text no file can take stops the export, and the message names it.
 void TestExchange::exportNamesTheRecordItCannotWrite_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("filter");
-    QTest::newRow("xls") << "out.xls" << 0;
-    QTest::newRow("xlsx") << "out.xlsx" << 1;
-    QTest::newRow("csv") << "out.csv" << 2;
+    exportKinds();
 }
 
 void TestExchange::exportNamesTheRecordItCannotWrite()
