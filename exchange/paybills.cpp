@@ -6,9 +6,11 @@
 #include "common/sqltext.h"
 #include "dataaccess/dbconnection.h"
 #include "dataaccess/dbrecordset.h"
+#include "dataaccess/xls/xlsworkbook.h"
 #include "dataaccess/xls/xlsxfile.h"
 #include "exchange/autobackup.h"
 #include "ledger/entry.h"
+#include "ledger/schema.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,7 +25,6 @@ const QString damaged = QStringLiteral("账单已损坏或不完整，未导入�
 // A bill is read whole before anything is proposed; a year of a busy household's trades is a
 // few thousand, so a file of more lines than this is refused rather than held in memory.
 constexpr qsizetype longestBill = 50000;
-const QString tradeLabel = QStringLiteral("交易号：");
 
 // The columns a bill's rows are read from; the titles that must all stand in its title row.
 struct BillColumns
@@ -96,10 +97,15 @@ void classify(BillRow &row, QString direction, const QString &fundState)
     if (direction.isEmpty() && fundState == QStringLiteral("已收入"))
         direction = QStringLiteral("收入");
     const bool closed = row.status.contains(QStringLiteral("关闭")) || row.status.contains(QStringLiteral("失败"));
+    // A transfer or red packet the other side sent back, or that came back unclaimed, moved no
+    // money (对方已退还, 已退还, 已全额退还); one returned in part did.
+    const bool returned = row.status.contains(QStringLiteral("退还")) && !row.status.contains(QStringLiteral("部分"));
     const bool refundWord = row.status.contains(QStringLiteral("退款")) || row.goods.startsWith(QStringLiteral("退款"))
         || row.category.contains(QStringLiteral("退款"));
     if (closed) {
         row.noMoney = QStringLiteral("交易关闭");
+    } else if (returned) {
+        row.noMoney = QStringLiteral("已退还");
     } else if (direction == QStringLiteral("支出")) {
         row.income = false;
     } else if (direction == QStringLiteral("收入")) {
@@ -130,8 +136,27 @@ bool readRows(const QString &path, QList<QStringList> *rows, QString *error)
         return true;
     };
     QString why;
-    const bool xlsx = QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
-    if (xlsx ? readXlsxRows(path, QString(), sink, &why) : readCsvRows(path, sink, &why)) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("xls")) {
+        // A bill saved again from a spreadsheet program as an Excel 97-2003 workbook: its first sheet.
+        bool ok = false;
+        const QStringList sheets = xlsSheetNames(path, &ok);
+        XlsSheet sheet;
+        if (ok && !sheets.isEmpty() && readXlsSheet(path, sheets.first(), &sheet, &why)) {
+            if (sheet.rows.size() >= longestBill) {
+                *error = QStringLiteral("账单超过%1行，不能一次导入，请分成几段时间下载后分别导入！").arg(longestBill);
+                return false;
+            }
+            rows->append(sheet.titles);
+            for (const QList<XlsValue> &cells : std::as_const(sheet.rows)) {
+                QStringList row;
+                for (const XlsValue &v : cells)
+                    row.append(cellText(v));
+                rows->append(std::move(row));
+            }
+            return true;
+        }
+    } else if (suffix == QLatin1String("xlsx") ? readXlsxRows(path, QString(), sink, &why) : readCsvRows(path, sink, &why)) {
         return true;
     }
     if (tooLong)
@@ -242,22 +267,89 @@ QString billRemark(const BillRow &row)
     return parts.join(u' ');
 }
 
+namespace {
+
+// The trade a refund's number names, when it is the purchase's number with a suffix (Alipay
+// numbers a refund "<purchase>_<refund>"); empty otherwise.
+QString refundedTradeNumber(const BillRow &refund)
+{
+    const QString key = tradeNumberKey(refund.tradeNumber);
+    const qsizetype at = key.indexOf(u'_');
+    return at > 0 ? key.left(at) : QString();
+}
+
+// The purchase of the bill a refund row gives money back for: the one its number names, or else
+// the latest purchase from the same counterparty, of the same or a larger amount, made before the
+// refund; -1 when the bill holds none.
+qsizetype purchaseInBill(const PayBill &bill, qsizetype refund)
+{
+    const BillRow &r = bill.rows[refund];
+    const QString named = refundedTradeNumber(r);
+    const QDateTime refundTime(r.day, r.time);
+    qsizetype best = -1;
+    QDateTime bestTime;
+    for (qsizetype i = 0; i < bill.rows.size(); ++i) {
+        const BillRow &p = bill.rows[i];
+        if (i == refund || p.income || p.refund || !p.noMoney.isEmpty())
+            continue;
+        if (!named.isEmpty() && tradeNumberKey(p.tradeNumber) == named)
+            return i;
+        const QDateTime when(p.day, p.time);
+        if (r.counterparty.isEmpty() || p.counterparty != r.counterparty || p.amount + 0.005 < r.amount || when > refundTime)
+            continue;
+        if (best < 0 || when > bestTime) {
+            best = i;
+            bestTime = when;
+        }
+    }
+    return best;
+}
+
+// The type and name of the ledger's record of the purchase a refund gives money back for, found
+// as in the bill (the name a purchase got from its counterparty stands for the counterparty);
+// false when the ledger holds none.
+bool purchaseInLedger(DbRecordset &recordset, const BillRow &refund, QString *type, QString *name)
+{
+    const QString named = refundedTradeNumber(refund);
+    bool found = false;
+    const auto take = [&] {
+        if (!found) {
+            *type = recordset.GetText(0);
+            *name = recordset.GetText(1);
+            found = true;
+        }
+    };
+    if (!named.isEmpty())
+        recordset.OpenEach(QStringLiteral("select xmlx,xmmc from lcsj where jyh=") + quoteText(named), take);
+    if (!found && !refund.counterparty.isEmpty())
+        recordset.OpenEach(QStringLiteral("select xmlx,xmmc from lcsj where xmmc=") + quoteText(refund.counterparty.left(nameLongest))
+                               + QStringLiteral(" and zcje>=") + amountText(refund.amount - 0.005) + QStringLiteral(" and rq<=")
+                               + quoteText(dateText(refund.day, 1)) + QStringLiteral(" order by rq desc, id desc"),
+                           take);
+    return found;
+}
+
+} // namespace
+
 QList<BillRecord> proposedRecords(const PayBill &bill, const QString &defaultType, const QString &person,
-                                  const CounterpartyChoices &choices)
+                                  const CounterpartyChoices &choices, DbRecordset *ledger)
 {
     QList<BillRecord> records;
     records.reserve(bill.rows.size());
+    QList<bool> chosenRows;
     for (const BillRow &row : bill.rows) {
         BillRecord r;
         r.counterparty = row.counterparty;
-        r.type = row.category.isEmpty() ? defaultType : row.category;
+        // WeChat Pay's trade type names how the money went (商户消费, 扫二维码付款, 转账), not what it
+        // went on; Alipay's category is a category.
+        r.type = bill.kind == BillKind::WeChat || row.category.isEmpty() ? defaultType : row.category;
         r.name = row.counterparty.isEmpty() ? r.type : row.counterparty;
-        if (const auto chosen = choices.constFind(row.counterparty); chosen != choices.cend()) {
+        const auto chosen = choices.constFind(row.counterparty);
+        if (chosen != choices.cend()) {
             r.type = chosen->type;
             r.name = chosen->name;
         }
-        r.type.truncate(typeLongest);
-        r.name.truncate(nameLongest);
+        chosenRows.append(chosen != choices.cend());
         r.person = person.left(personLongest);
         r.remark = billRemark(row);
         r.day = row.day;
@@ -265,6 +357,23 @@ QList<BillRecord> proposedRecords(const PayBill &bill, const QString &defaultTyp
         r.tradeNumber = row.tradeNumber;
         r.import = row.noMoney.isEmpty();
         records.append(r);
+    }
+    // A refund is booked as the purchase it gives money back for, unless the person chose for its
+    // counterparty.
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const BillRow &row = bill.rows[i];
+        if (!row.refund || !row.noMoney.isEmpty() || chosenRows[i])
+            continue;
+        if (const qsizetype purchase = purchaseInBill(bill, i); purchase >= 0) {
+            records[i].type = records[purchase].type;
+            records[i].name = records[purchase].name;
+        } else if (ledger) {
+            purchaseInLedger(*ledger, row, &records[i].type, &records[i].name);
+        }
+    }
+    for (BillRecord &r : records) {
+        r.type.truncate(typeLongest);
+        r.name.truncate(nameLongest);
     }
     return records;
 }
@@ -280,23 +389,10 @@ QSet<QString> textsOf(DbRecordset &recordset, const QString &query)
     return texts;
 }
 
-// The trade numbers the ledger's remarks carry already. A bill's remark ends in its trade number,
-// after the goods and note, which may hold the label too, and the number may hold a blank: the
-// rest after the last label is the number, and so is its first word (a remark may have been
-// written on after it).
+// The trade numbers the ledger holds.
 QSet<QString> tradeNumbersInLedger(DbRecordset &recordset)
 {
-    QSet<QString> numbers;
-    recordset.OpenEach(QStringLiteral("select bz from lcsj"), [&] {
-        const QString remark = recordset.GetText(0);
-        const qsizetype at = remark.lastIndexOf(tradeLabel);
-        if (at < 0)
-            return;
-        const QString rest = remark.mid(at + tradeLabel.size());
-        numbers.insert(rest);
-        numbers.insert(rest.section(u' ', 0, 0));
-    });
-    return numbers;
+    return textsOf(recordset, QStringLiteral("select jyh from lcsj where jyh is not null"));
 }
 
 bool heldBySixFields(DbRecordset &recordset, const BillRecord &r)
@@ -335,7 +431,7 @@ qsizetype markHeldRecords(DbRecordset &recordset, QList<BillRecord> *records)
     const QSet<QString> trades = tradeNumbersInLedger(recordset);
     qsizetype marked = 0;
     for (BillRecord &r : *records) {
-        if (!r.tradeNumber.isEmpty() && trades.contains(r.tradeNumber)) {
+        if (!r.tradeNumber.isEmpty() && trades.contains(tradeNumberKey(r.tradeNumber))) {
             r.held = true;
             r.import = false;
             ++marked;
@@ -355,6 +451,22 @@ CounterpartyChoices rememberedChoices(DbRecordset &recordset)
 
 namespace {
 
+// Runs the insert of a record; one of a trade the ledger holds already is skipped by the engine
+// rather than refused, so that two computers importing the same bill at once store each trade
+// once and both finish. Tells whether the row went in.
+bool insertOnce(DbConnection &connection, DbRecordset &recordset, const QString &insert, bool trade, bool *inserted)
+{
+    if (!trade) {
+        *inserted = connection.Execute(insert);
+        return *inserted;
+    }
+    if (!recordset.Open(insert + QStringLiteral(" on conflict do nothing returning id")))
+        return false;
+    *inserted = recordset.RecordCount() > 0;
+    recordset.Close();
+    return true;
+}
+
 bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<BillRecord> &records, const CounterpartyChoices &choices, Prompter &prompter,
                   qint64 *added, bool *stopped)
 {
@@ -363,6 +475,7 @@ bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<
     QSet<QString> names;
     recordset.OpenEach(QStringLiteral("select xmmc,xmlx from xmmcsj"),
                            [&] { names.insert(recordset.GetText(0) + u'|' + recordset.GetText(1)); });
+    QSet<QString> persons = textsOf(recordset, QStringLiteral("select ry from rysj"));
     ProgressScope progress(prompter, QStringLiteral("正在导入账单……"), records.size(), true);
     const QString now = quoteText(dateText(Clock::now(), 0));
     qint64 done = 0;
@@ -373,17 +486,22 @@ bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<
         }
         if (!r.import)
             continue;
-        if (r.tradeNumber.isEmpty() ? heldBySixFields(recordset, r) : trades.contains(r.tradeNumber))
+        const QString trade = tradeNumberKey(r.tradeNumber);
+        if (trade.isEmpty() ? heldBySixFields(recordset, r) : trades.contains(trade))
             continue;
-        QString statement = QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,bz,tjrq,gxrq) values (")
+        const QString statement = QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,bz,tjrq,gxrq,jyh) values (")
             + quoteText(r.type) + u',' + quoteText(r.name) + u',' + amountText(r.expense) + u','
             + amountText(r.income) + u',' + quoteText(r.person) + u',' + quoteText(dateText(r.day, 1)) + u','
-            + quoteText(r.remark) + u',' + now + u',' + now + u')';
-        if (!connection.Execute(statement))
+            + quoteText(r.remark) + u',' + now + u',' + now + u',' + (trade.isEmpty() ? QStringLiteral("null") : quoteText(trade))
+            + u')';
+        bool inserted = false;
+        if (!insertOnce(connection, recordset, statement, !trade.isEmpty(), &inserted))
             return false;
-        trades.insert(r.tradeNumber);
+        trades.insert(trade);
+        if (!inserted)
+            continue; // another computer brought the same trade in at the same moment
         ++*added;
-        // The entry page's lists offer the new types and names from now on.
+        // The entry page's lists offer the new types, names and persons from now on.
         if (!types.contains(r.type)) {
             if (!connection.Execute(QStringLiteral("insert into xmlxsj(xmlx) values (") + quoteText(r.type) + u')'))
                 return false;
@@ -394,6 +512,11 @@ bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<
                                         + u',' + quoteText(r.type) + u')'))
                 return false;
             names.insert(key);
+        }
+        if (!persons.contains(r.person) && !r.person.isEmpty()) {
+            if (!connection.Execute(QStringLiteral("insert into rysj(ry) values (") + quoteText(r.person) + u')'))
+                return false;
+            persons.insert(r.person);
         }
     }
     return saveChoices(connection, recordset, choices);
@@ -415,8 +538,7 @@ bool saveBillRecords(DbConnection &connection, DbRecordset &recordset, const QSt
     bool stopped = false;
     if (!writeRecords(connection, recordset, records, choices, prompter, &count, &stopped) || !connection.CommitTrans()) {
         connection.RollbackTrans();
-        if (!stopped)
-            prompter.showMessage(QStringLiteral("导入账单失败！"));
+        prompter.showMessage(stopped ? QStringLiteral("已取消导入，没有导入任何记录！") : QStringLiteral("导入账单失败！"));
         return false;
     }
     if (added)

@@ -60,28 +60,32 @@ struct BillRecord
     bool held = false;  // the ledger holds the trade already (see markHeldRecords)
 };
 
-// The remark a row's record carries: goods, the bill's note, and the trade number that makes the
-// record recognisable when the bill, or an overlapping one, is imported again.
+// The remark a row's record carries: goods, the bill's note, and the trade number, for the person
+// to read. The ledger keeps the trade number in a column of its own.
 QString billRemark(const BillRow &row);
 
-// The records of a bill: type from the row's category (defaultType when it has none), name from
-// the counterparty, unless the person chose otherwise for the counterparty before.
+// The records of a bill: type from the row's category (an Alipay bill's own, such as 餐饮美食;
+// defaultType for WeChat Pay, whose trade types name payment channels, and where there is none),
+// name from the counterparty, unless the person chose otherwise for the counterparty before. A
+// refund is booked as the purchase it gives money back for (the one its trade number names, or the
+// latest from the same counterparty of at least its amount, made before it), found in the bill or
+// else in the ledger the recordset reads, when one is given.
 QList<BillRecord> proposedRecords(const PayBill &bill, const QString &defaultType, const QString &person,
-                                  const CounterpartyChoices &choices);
+                                  const CounterpartyChoices &choices, DbRecordset *ledger = nullptr);
 
-// Marks the records whose trade number a remark in the ledger the recordset reads carries already
-// (a bill, or an overlapping one, imported before): held, and not to be imported. Returns how
-// many were marked.
+// Marks the records whose trade number the ledger the recordset reads holds already (a bill, or an
+// overlapping one, imported before): held, and not to be imported. Returns how many were marked.
 qsizetype markHeldRecords(DbRecordset &recordset, QList<BillRecord> *records);
 
 // The choices remembered in the ledger the recordset reads (an empty set when it keeps none yet).
 CounterpartyChoices rememberedChoices(DbRecordset &recordset);
 
 // Writes the records marked for import in one transaction, skipping a record the ledger holds
-// already: one whose remark carries the same trade number (so a record the person re-sorted since
-// is still known), or, for a row without a trade number, one of the same type, name, expense,
-// income, person and day. New types and names join the entry page's lists; the choices are
-// remembered. Tells how many records came in, as the Excel import does. A large bill gets a
+// already: one of the same trade number (so a record the person re-sorted since is still known;
+// the ledger's unique index holds each number once, also when two computers import at the same
+// moment), or, for a row without a trade number, one of the same type, name, expense, income,
+// person and day. New types, names and persons join the entry page's lists in the same
+// transaction; the choices are remembered. Tells how many records came in, as the Excel import does. A large bill gets a
 // safety copy of the ledger first. Nothing is written when any step fails or the person stops.
 bool saveBillRecords(DbConnection &connection, DbRecordset &recordset, const QString &billPath,
                      const QList<BillRecord> &records, const CounterpartyChoices &choices, Prompter &prompter,

@@ -1,5 +1,12 @@
 #include "schema.h"
 
+#include "common/log.h"
+#include "common/sqltext.h"
+#include "dataaccess/dbconnection.h"
+#include "dataaccess/dbrecordset.h"
+
+#include <QSet>
+
 QStringList userDirectorySchema()
 {
     return {QStringLiteral("create table yhlbsj (id counter primary key, yhmc text(50), yhsjkmc text(50))")};
@@ -9,13 +16,129 @@ QStringList ledgerSchema()
 {
     return {
         QStringLiteral("create table lcsj (id counter primary key, xmlx text(30), xmmc text(50), zcje double, "
-                       "srje double, ry text(20), rq datetime, tjrq datetime, gxrq datetime, bz memo)"),
+                       "srje double, ry text(20), rq datetime, tjrq datetime, gxrq datetime, bz memo, jyh text(255))"),
         // Day ranges and month sums read the day column; the index changes no result.
         QStringLiteral("create index lcsj_rq on lcsj (rq)"),
+        // A trade of a payment bill enters a ledger once, however many computers import it.
+        QStringLiteral("create unique index lcsj_jyh on lcsj (jyh)"),
         QStringLiteral("create table xmlxsj (id counter primary key, xmlx text(50))"),
         QStringLiteral("create table xmmcsj (id counter primary key, xmmc text(50), xmlx text(50))"),
         QStringLiteral("create table rysj (id counter primary key, ry text(50))"),
         QStringLiteral("create table yhsj (id counter primary key, yhmc text(50), yhmm text(50), tjrq datetime, "
                        "gxrq datetime, mbwt text(50), mbda text(50))"),
     };
+}
+
+QString tradeNumberKey(const QString &tradeNumber)
+{
+    QString key;
+    key.reserve(tradeNumber.size());
+    for (const QChar c : tradeNumber)
+        if (!c.isSpace())
+            key.append(c);
+    return key.left(255);
+}
+
+QString tradeNumberInRemark(const QString &remark)
+{
+    const qsizetype at = remark.lastIndexOf(tradeLabel);
+    if (at < 0)
+        return {};
+    // The number is the run of Latin letters, digits, "_", "-" and blanks after the label; what a
+    // person wrote on after it is no part of it.
+    qsizetype end = at + tradeLabel.size();
+    while (end < remark.size()) {
+        const QChar c = remark[end];
+        if (!(c.isSpace() || (c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'-'))))
+            break;
+        ++end;
+    }
+    return tradeNumberKey(remark.mid(at + tradeLabel.size(), end - at - tradeLabel.size()));
+}
+
+namespace {
+
+bool hasTradeColumn(DbConnection &connection)
+{
+    const ConnectionHandle object = connection.GetObject();
+    for (const JetColumn &c : object->tableColumns(QStringLiteral("lcsj")))
+        if (c.name.compare(RecordColumn::trade, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The column added to a ledger of an earlier version, declared as a new ledger declares it.
+bool addTradeColumn(DbConnection &connection)
+{
+    const ConnectionHandle object = connection.GetObject();
+    const bool server = object->server != nullptr;
+    const QString definition = server ? postgresColumnDefinition(RecordColumn::trade, QStringLiteral("text"), 255)
+                                      : sqliteColumnDefinition(RecordColumn::trade, QStringLiteral("text"), 255);
+    // The engine checks the table it changes with statements of its own, which the program's
+    // guard against pragmas would refuse.
+    object->internal = true;
+    const bool added = object->runNative(QStringLiteral("ALTER TABLE lcsj ADD COLUMN ") + RecordColumn::trade + u' ' + definition);
+    object->internal = false;
+    if (!added)
+        return false;
+    // The index is made as the program's statements are, which also tells the connection that the
+    // table's layout changed.
+    const QString index = ledgerSchema().filter(QStringLiteral("lcsj_jyh")).value(0);
+    if (!connection.Execute(index))
+        return false;
+    // A database on the server keeps the statements it was made from, so that a copy of it on the
+    // disk is made alike: they are now those of a new ledger.
+    return !server
+        || object->runNative(QStringLiteral("UPDATE kelm.files SET definition = string_to_array(?, chr(1)) WHERE schema = current_schema()"),
+                             {ledgerSchema().join(QChar(1))});
+}
+
+} // namespace
+
+bool upgradeLedger(DbConnection &connection)
+{
+    const ConnectionHandle object = connection.GetObject();
+    if (!object || !object->isOpen())
+        return false;
+    const bool current = hasTradeColumn(connection);
+    DbRecordset rows;
+    rows.SetConnection(connection);
+    QSet<QString> taken;
+    if (current)
+        rows.OpenEach(QStringLiteral("select jyh from lcsj where jyh is not null"), [&] { taken.insert(rows.GetText(0)); });
+    QList<std::pair<qint64, QString>> fills;
+    // The server's texts compare in the program's ordering, in which it finds no part of a text:
+    // their bytes are searched.
+    const bool read = rows.OpenEach(QStringLiteral("select id,bz from lcsj where ") + (current ? QStringLiteral("jyh is null and ") : QString())
+                                        + (object->server ? QStringLiteral("position(convert_to(") + quoteText(tradeLabel)
+                                                                + QStringLiteral(",'UTF8') in convert_to(bz,'UTF8'))>0")
+                                                          : QStringLiteral("instr(bz,") + quoteText(tradeLabel) + QStringLiteral(")>0"))
+                                        + QStringLiteral(" order by id"),
+                                    [&] {
+                                        const QString number = tradeNumberInRemark(rows.GetText(1));
+                                        if (!number.isEmpty() && !taken.contains(number)) {
+                                            taken.insert(number);
+                                            fills.append({rows.GetText(0).toLongLong(), number});
+                                        }
+                                    });
+    rows.Close();
+    if (!read)
+        return false;
+    if (current && fills.isEmpty())
+        return true;
+    if (connection.BeginTrans() == 0)
+        return false;
+    bool ok = current || addTradeColumn(connection);
+    for (qsizetype i = 0; ok && i < fills.size(); ++i)
+        ok = connection.Execute(QStringLiteral("update lcsj set jyh=") + quoteText(fills[i].second) + QStringLiteral(" where id=")
+                                + QString::number(fills[i].first) + QStringLiteral(" and jyh is null"));
+    if (ok && connection.CommitTrans())
+        return true;
+    const QString why = connection.LastError();
+    connection.RollbackTrans();
+    qCWarning(logData).noquote() << "the ledger could not be brought to the current layout:" << why;
+    // Another computer may have brought it there at the same moment.
+    DbRecordset check;
+    check.SetConnection(connection);
+    return check.Open(QStringLiteral("select count(jyh) from lcsj where id=0"));
 }

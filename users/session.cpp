@@ -7,6 +7,7 @@
 #include "common/sqltext.h"
 #include "dataaccess/databasefile.h"
 #include "dataaccess/dbrecordset.h"
+#include "ledger/schema.h"
 
 LoginOutcome logIn(DbConnection &ledgerDb, DbRecordset &ledgerRows, Session &session, const QString &name,
                    const QString &password, Prompter &prompter)
@@ -38,6 +39,8 @@ LoginOutcome logIn(DbConnection &ledgerDb, DbRecordset &ledgerRows, Session &ses
         prompter.showMessage(QStringLiteral("密码错误,请重新输入！"));
         return LoginOutcome::WrongPassword;
     }
+    // A ledger of an earlier version gets the current layout; one that cannot get it still opens.
+    upgradeLedger(ledgerDb);
     session.currentUser = name;
     session.loggedIn = true;
     mentionKeptWindowsFiles(prompter);

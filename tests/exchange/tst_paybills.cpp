@@ -2,6 +2,7 @@
 // saving them into a real ledger.
 #include "sessionfixture.h"
 
+#include "dataaccess/databasefile.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/xls/xlsxfile.h"
 #include "exchange/paybills.h"
@@ -10,6 +11,7 @@
 #include "testpaths.h"
 
 #include <QFile>
+#include <QThread>
 #include <QStringEncoder>
 
 namespace {
@@ -83,6 +85,10 @@ private slots:
     void refusesBadFiles();
     void savesOnceAndRemembersChoices();
     void oddTradeNumbersAreKnownAgain();
+    void refundsFollowTheirPurchase();
+    void twoComputersStoreATradeOnce();
+    void upgradesAnOlderLedger();
+    void stoppedImportLeavesNothing();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -96,12 +102,14 @@ void TestPayBills::readsEachKind_data()
     const QStringList older{"支出 18.00", "交易关闭", "本人账户间转账", "收入 50.00"};
     const QStringList newer{"支出 58.80", "支出 70.00", "退款 12.00", "本人账户间转账", "交易关闭"};
     const QStringList wechat{"收入 200.00", "支出 8.50", "支出 37.00", "退款 37.00", "本人账户间转账", "本人账户间转账"};
+    const QStringList refunds{"退款 25.00", "退款 99.00", "支出 199.00", "支出 18.00", "已退还", "支出 50.00"};
     QTest::newRow("older Alipay, GB18030") << "alipay-older.csv" << int(BillKind::AlipayOlder) << older;
     QTest::newRow("newer Alipay, GB18030") << "alipay-newer.csv" << int(BillKind::AlipayNewer) << newer;
     QTest::newRow("newer Alipay, UTF-8") << "utf8:alipay-newer.csv" << int(BillKind::AlipayNewer) << newer;
     QTest::newRow("WeChat CSV, UTF-8 with BOM") << "wechat.csv" << int(BillKind::WeChat) << wechat;
     QTest::newRow("WeChat CSV, GB18030") << "gb18030:wechat.csv" << int(BillKind::WeChat) << wechat;
     QTest::newRow("WeChat xlsx") << "xlsx" << int(BillKind::WeChat) << wechat;
+    QTest::newRow("WeChat: a transfer sent back moves no money") << "wechat-refunds.csv" << int(BillKind::WeChat) << refunds;
 }
 
 void TestPayBills::readsEachKind()
@@ -151,8 +159,16 @@ void TestPayBills::records_data()
     QTest::newRow("WeChat: the remembered choice of a counterparty")
         << "wechat.csv" << 1
         << QStringList{"餐饮", "早点", "8.50", "0.00", "2024-02-10", "包子,豆浆 交易号：4200002024021000002", "1"};
-    QTest::newRow("WeChat: a slash is no goods")
-        << "wechat.csv" << 0 << QStringList{"微信红包", "妈妈", "0.00", "200.00", "2024-02-09", "交易号：10000498012024020900001", "1"};
+    QTest::newRow("WeChat: a slash is no goods; a channel is no type")
+        << "wechat.csv" << 0 << QStringList{"微信支付", "妈妈", "0.00", "200.00", "2024-02-09", "交易号：10000498012024020900001", "1"};
+    QTest::newRow("WeChat: a purchase by QR code")
+        << "wechat-refunds.csv" << 3 << QStringList{"微信支付", "面馆", "18.00", "0.00", "2024-04-05", "牛肉面 交易号：4200002024040500003", "1"};
+    QTest::newRow("WeChat: a refund is booked as its purchase in the bill")
+        << "wechat-refunds.csv" << 1 << QStringList{"微信支付", "京东", "0.00", "99.00", "2024-04-12", "退款-耳机 交易号：50300002024041200005", "1"};
+    QTest::newRow("WeChat: a refund without its purchase")
+        << "wechat-refunds.csv" << 0 << QStringList{"微信支付", "美团", "0.00", "25.00", "2024-04-20", "退款-午餐 交易号：50300002024042000006", "1"};
+    QTest::newRow("WeChat: a transfer sent back is listed only")
+        << "wechat-refunds.csv" << 4 << QStringList{"微信支付", "李四", "800.00", "0.00", "2024-04-03", "交易号：1000050001202404030002", "0"};
 }
 
 void TestPayBills::records()
@@ -163,7 +179,8 @@ void TestPayBills::records()
     PayBill bill;
     QVERIFY(readPayBill(billDir + file, &bill, nullptr));
     const CounterpartyChoices choices{{"早餐铺", {"餐饮", "早点"}}};
-    const BillRecord r = proposedRecords(bill, "支付宝", "张三", choices).at(row);
+    const QList<BillRecord> records = proposedRecords(bill, bill.kind == BillKind::WeChat ? "微信支付" : "支付宝", "张三", choices);
+    const BillRecord r = records.at(row);
     QCOMPARE(r.person, QString("张三"));
     const QStringList got{r.type, r.name, QString::number(r.expense, 'f', 2), QString::number(r.income, 'f', 2),
                           r.day.toString(Qt::ISODate), r.remark, r.import ? "1" : "0"};
@@ -243,6 +260,8 @@ void TestPayBills::savesOnceAndRemembersChoices()
     QCOMPARE(userRecordset.GetText(3), QString("张三"));
     userRecordset.Open("select count(*) from xmmcsj where xmmc='早点' and xmlx='餐饮'");
     QCOMPARE(userRecordset.GetText(0), QString("1")); // the entry page offers the new name
+    userRecordset.Open("select count(*) from rysj where ry='张三'");
+    QCOMPARE(userRecordset.GetText(0), QString("1")); // and the person
 
     // The next bill arrives sorted as chosen.
     const CounterpartyChoices remembered = rememberedChoices(userRecordset);
@@ -302,6 +321,163 @@ void TestPayBills::oddTradeNumbersAreKnownAgain()
         r.import = true;
     QVERIFY(saveBillRecords(userConnection, userRecordset, path, again, {}, prompter, &added));
     QCOMPARE(added, 0);
+}
+
+// A refund is booked as the purchase it gives money back for: in the bill, the purchase its number
+// names, or the latest one from the same counterparty of at least its amount before it; else the
+// ledger's. A choice the person made for the counterparty comes first.
+void TestPayBills::refundsFollowTheirPurchase()
+{
+    const auto sorted = [](const QList<BillRecord> &records, int row) { return records[row].type + "/" + records[row].name; };
+    PayBill alipay;
+    QVERIFY(readPayBill(billDir + "alipay-newer.csv", &alipay, nullptr));
+    alipay.rows[2].category = "退款"; // the category of the refund, not of what was bought
+    QVERIFY(alipay.rows[2].refund);
+    QCOMPARE(sorted(proposedRecords(alipay, "支付宝", "张三", {}), 2), QString("日用百货/超市发"));
+    alipay.rows[2].counterparty = "超市发总店"; // its number still names the purchase
+    QCOMPARE(sorted(proposedRecords(alipay, "支付宝", "张三", {}), 2), QString("日用百货/超市发"));
+    alipay.rows[2].counterparty = "超市发";
+    alipay.rows[2].tradeNumber = "2023050422001400000099";
+    alipay.rows[1].amount = 10; // a purchase smaller than the refund is not the one refunded
+    QCOMPARE(sorted(proposedRecords(alipay, "支付宝", "张三", {}), 2), QString("退款/超市发"));
+
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2024, 5, 2), QTime(9, 0)), session, prompter);
+    for (const char *values : {"'餐饮','美团',30,0,'张三','2024-04-15'", "'零食','美团',20,0,'张三','2024-04-18'",
+                                  "'外卖','美团',40,0,'张三','2024-04-25'", "'杂项','美团优选',50,0,'张三','2024-04-19'"})
+        QVERIFY(userConnection.Execute(QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq) values (%1)").arg(values)));
+    PayBill wechat;
+    QVERIFY(readPayBill(billDir + "wechat-refunds.csv", &wechat, nullptr));
+    QCOMPARE(sorted(proposedRecords(wechat, "微信支付", "张三", {}, &userRecordset), 0), QString("餐饮/美团"));
+    QCOMPARE(sorted(proposedRecords(wechat, "微信支付", "张三", {}), 0), QString("微信支付/美团"));
+    QCOMPARE(sorted(proposedRecords(wechat, "微信支付", "张三", {{"美团", {"外卖", "午饭"}}}, &userRecordset), 0),
+             QString("外卖/午饭"));
+}
+
+// Two computers import the same bill at the same moment: the one that saves second finds the
+// first one's trades, written but not yet committed, and stores none of them again, without
+// failing.
+void TestPayBills::twoComputersStoreATradeOnce()
+{
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2024, 3, 2), QTime(9, 0)), session, prompter);
+    PayBill bill;
+    QVERIFY(readPayBill(billDir + "wechat.csv", &bill, nullptr));
+    const QList<BillRecord> records = proposedRecords(bill, "微信支付", "张三", {});
+    DbConnection other;
+    DbRecordset otherRows;
+    QVERIFY(other.OpenJet(session.currentDbPath, databasePassword));
+    otherRows.SetConnection(other);
+
+    QVERIFY(userConnection.BeginTrans() != 0);
+    for (const BillRecord &r : records)
+        if (r.import)
+            QVERIFY(userConnection.Execute(QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,jyh) values ('%1','%2',%3,%4,'张三','%5','%6')")
+                                               .arg(r.type, r.name)
+                                               .arg(r.expense)
+                                               .arg(r.income)
+                                               .arg(r.day.toString(Qt::ISODate), r.tradeNumber)));
+    bool saved = false;
+    qint64 added = -1;
+    ScriptedPrompter otherPrompter;
+    QThread *second = QThread::create([&] {
+        saved = saveBillRecords(other, otherRows, billDir + "wechat.csv", records, {}, otherPrompter, &added);
+    });
+    second->start();
+    QThread::msleep(400);
+    QVERIFY(userConnection.CommitTrans());
+    QVERIFY(second->wait(30000));
+    delete second;
+    QVERIFY2(saved, qPrintable(otherPrompter.messages.join(' ')));
+    QCOMPARE(added, 0);
+    userRecordset.Open("select count(*) from lcsj");
+    QCOMPARE(userRecordset.GetText(0), QString("4"));
+    otherRows.Close();
+    other.Close();
+}
+
+// A ledger of the version before the trade number column: the first login adds it, and the
+// records of bills imported then count as held, their numbers read from the remarks.
+void TestPayBills::upgradesAnOlderLedger()
+{
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2024, 3, 2), QTime(9, 0)), session, prompter);
+    QVERIFY(userConnection.Execute("drop index lcsj_jyh"));
+    QVERIFY(userConnection.Execute("alter table lcsj drop column jyh"));
+    const QStringList remarks{"交易号：10000498012024020900001 已核对", // written on after the number
+                              "包子 交易号：见小票 交易号：4200 0020 2402 1000 002", // goods with the label, a number with blanks
+                              "苹果 交易号：4200002024021100003",
+                              "苹果 交易号：4200002024021100003", // imported twice by an earlier version
+                              "午饭"};
+    for (const QString &remark : remarks)
+        QVERIFY(userConnection.Execute("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,bz) values ('生活','记录',1,0,'张三','2024-02-20','"
+                                       + remark + "')"));
+    const auto numbers = [] {
+        QStringList held;
+        userRecordset.OpenEach("select jyh from lcsj order by id", [&] { held << userRecordset.GetText(0); });
+        return held;
+    };
+    const QStringList expected{"10000498012024020900001", "4200002024021000002", "4200002024021100003", "", ""};
+    QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
+    QCOMPARE(numbers(), expected);
+    // A number goes in once.
+    QVERIFY(!userConnection.Execute("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,jyh) values ('生活','又一条',1,0,'张三','2024-02-21','4200002024021100003')"));
+    // Records that came in without their number (a copy of an older ledger put in) get it at the next login.
+    QVERIFY(userConnection.Execute("update lcsj set jyh=null"));
+    QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
+    QCOMPARE(numbers(), expected);
+
+    PayBill bill;
+    QVERIFY(readPayBill(billDir + "wechat.csv", &bill, nullptr));
+    QList<BillRecord> records = proposedRecords(bill, "微信支付", "张三", {});
+    QCOMPARE(markHeldRecords(userRecordset, &records), 3);
+    for (BillRecord &r : records)
+        r.import = true;
+    qint64 added = -1;
+    prompter = ScriptedPrompter();
+    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "wechat.csv", records, {}, prompter, &added));
+    QCOMPARE(added, 3); // the refund and the two transfers chosen by hand
+}
+
+namespace {
+
+struct StoppingPrompter : ScriptedPrompter
+{
+    bool stepProgress(qint64) override { return false; }
+};
+
+} // namespace
+
+// A bill import stopped part-way leaves the ledger and its lookup lists as they were, and says so.
+void TestPayBills::stoppedImportLeavesNothing()
+{
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2024, 3, 2), QTime(9, 0)), session, prompter);
+    QByteArray bytes = "\xef\xbb\xbf共300笔记录\n交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,交易单号,商户单号,备注\n";
+    for (int i = 0; i < 300; ++i)
+        bytes += QStringLiteral("2024-02-10 08:15:00,商户消费,店%1,货,支出,¥1.00,零钱,支付成功,42%1,/,/\n").arg(i).toUtf8();
+    const QString path = dir->filePath("long.csv");
+    writeBytes(path, bytes);
+    PayBill bill;
+    QVERIFY(readPayBill(path, &bill, nullptr));
+    const auto counts = [] {
+        QStringList n;
+        for (const char *table : {"lcsj", "xmlxsj", "xmmcsj", "rysj", "zdxzsj"}) {
+            userRecordset.Open(QStringLiteral("select count(*) from %1").arg(table));
+            n << userRecordset.GetText(0);
+        }
+        return n;
+    };
+    const QStringList before = counts();
+    StoppingPrompter stopper;
+    QVERIFY(!saveBillRecords(userConnection, userRecordset, path, proposedRecords(bill, "微信支付", "张三", {}),
+                             {{"店1", {"餐饮", "早点"}}}, stopper));
+    QCOMPARE(stopper.messages, QStringList{"已取消导入，没有导入任何记录！"});
+    QCOMPARE(counts(), before);
 }
 
 QTEST_GUILESS_MAIN(TestPayBills)
