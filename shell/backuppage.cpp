@@ -25,7 +25,12 @@ BackupPage::BackupPage(MainWindow *owner, Prompter &prompts, ViewPage &shownView
     onClick(backup.importLedger,
             [this, showDetail] { importLedger(userConnection, userRecordset, prompter, showDetail); });
     onClick(owner->page(QStringLiteral("backup"))->requiredUnit<GraphicButton>(QStringLiteral("导入账单按钮")),
-            [this, showDetail] { openBillImport(main, prompter, main->session.currentUser, showDetail); });
+            [this, showDetail] {
+                openBillImport(main, prompter, main->session.currentUser, [this, showDetail] {
+                    showDetail();
+                    emit ledgerImported();
+                });
+            });
     onClick(backup.compact, [this, endThenRefresh] {
         compactLedger(userConnection, userRecordset, main->session, prompter, endThenRefresh);
     });

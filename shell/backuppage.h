@@ -25,6 +25,10 @@ public:
     // The automatic backups window, while it is open.
     LayoutWindow *backupWindow() const { return copies; }
 
+signals:
+    // An import brought records in: their new types, names and persons are in the lookup lists.
+    void ledgerImported();
+
 private:
     // 恢复数据, of a chosen file or, given one, of an automatic copy.
     void restoreFrom(const QString &copy);

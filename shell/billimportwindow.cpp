@@ -6,6 +6,7 @@
 #include "dataaccess/instances.h"
 #include "exchange/paybills.h"
 #include "ledger/entry.h"
+#include "ledger/lookups.h"
 #include "ui/layoutwindow.h"
 #include "ui/listview.h"
 #include "ui/units.h"
@@ -19,6 +20,10 @@ struct BillWindowUnits
     TransparentLabel *summary;
     ListView *rows;
     EditBox *type, *name;
+    // The entry page's lookup lists of types and of the names of the type in the box, dropped
+    // down from the buttons beside the boxes.
+    ComboBox *types, *names;
+    GraphicButton *typeDrop, *nameDrop;
     GraphicButton *changeRow, *changeCounterparty, *toggle, *save, *cancel, *close;
     static BillWindowUnits bind(LayoutWindow &w)
     {
@@ -27,6 +32,10 @@ struct BillWindowUnits
                 w.requiredUnit<ListView>(QStringLiteral("账单列表框")),
                 w.requiredUnit<EditBox>(QStringLiteral("类型框")),
                 w.requiredUnit<EditBox>(QStringLiteral("名称框")),
+                w.requiredUnit<ComboBox>(QStringLiteral("类型组合框")),
+                w.requiredUnit<ComboBox>(QStringLiteral("名称组合框")),
+                button(QStringLiteral("类型下拉按钮")),
+                button(QStringLiteral("名称下拉按钮")),
                 button(QStringLiteral("改本行按钮")),
                 button(QStringLiteral("改对方按钮")),
                 button(QStringLiteral("导入切换按钮")),
@@ -80,6 +89,34 @@ void showRows(const BillWindowUnits &units, const BillState &state)
                                .arg(chosen));
 }
 
+// The lists as the entry page loads them: every type, and the names of the type in the box.
+void loadTypes(const BillWindowUnits &units)
+{
+    QStringList types;
+    QString first;
+    loadItemTypes(userRecordset, types, first);
+    units.types->clear();
+    units.types->addItems(types);
+}
+
+void loadNames(const BillWindowUnits &units)
+{
+    QStringList names;
+    QString first;
+    loadItemNames(userRecordset, units.type->text().trimmed(), names, first);
+    units.names->clear();
+    units.names->addItems(names);
+}
+
+// A type or name the person gave a row joins the list it is offered from, as the entry page's do.
+void offer(ComboBox *list, const QString &text)
+{
+    if (list->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        list->addItem(text);
+}
+
+const QString nothingImported = QStringLiteral("已取消导入，没有导入任何记录！");
+
 void refreshRow(const BillWindowUnits &units, const BillState &state, int row)
 {
     const QStringList texts = cells(state, row);
@@ -100,7 +137,7 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
         return nullptr;
     }
     const QString defaultType = state->bill.kind == BillKind::WeChat ? QStringLiteral("微信支付") : QStringLiteral("支付宝");
-    state->records = proposedRecords(state->bill, defaultType, person, rememberedChoices(userRecordset));
+    state->records = proposedRecords(state->bill, defaultType, person, rememberedChoices(userRecordset), &userRecordset);
     markHeldRecords(userRecordset, &state->records);
 
     auto *window = new LayoutWindow(QStringLiteral("paybill"), mainWindow);
@@ -108,6 +145,8 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
     window->setWindowTitle(QStringLiteral("导入账单"));
     const BillWindowUnits units = BillWindowUnits::bind(*window);
     showRows(units, *state);
+    loadTypes(units);
+    loadNames(units);
 
     QObject::connect(units.rows, &ListView::clicked, window, [units, state] {
         const int row = units.rows->selectedRow();
@@ -115,7 +154,19 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
             return;
         units.type->setText(state->records[row].type);
         units.name->setText(state->records[row].name);
+        loadNames(units);
     });
+    QObject::connect(units.typeDrop, &GraphicButton::clicked, units.types, &ComboBox::openDropDown);
+    QObject::connect(units.nameDrop, &GraphicButton::clicked, window, [units] {
+        loadNames(units);
+        units.names->openDropDown();
+    });
+    QObject::connect(units.types, &QComboBox::textActivated, window, [units](const QString &type) {
+        units.type->setText(type);
+        loadNames(units);
+        units.name->setText(units.names->count() > 0 ? units.names->itemText(0) : QString());
+    });
+    QObject::connect(units.names, &QComboBox::textActivated, units.name, &QLineEdit::setText);
     // Changes the selected row, or every row of its counterparty (remembered for the next bill).
     const auto change = [units, state, &prompter](bool wholeCounterparty) {
         const int row = units.rows->selectedRow();
@@ -139,6 +190,8 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
         }
         if (wholeCounterparty && !counterparty.isEmpty())
             state->choices.insert(counterparty, {type, name});
+        offer(units.types, type);
+        offer(units.names, name);
     };
     QObject::connect(units.changeRow, &GraphicButton::clicked, window, [change] { change(false); });
     QObject::connect(units.changeCounterparty, &GraphicButton::clicked, window, [change] { change(true); });
@@ -163,8 +216,12 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
                 imported();
         }
     });
+    // Leaving the window without saving is a cancelled import.
     for (GraphicButton *b : {units.cancel, units.close})
-        QObject::connect(b, &GraphicButton::clicked, window, &QWidget::close);
+        QObject::connect(b, &GraphicButton::clicked, window, [window, &prompter] {
+            window->close();
+            prompter.showMessage(nothingImported);
+        });
     QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, units.close, &GraphicButton::click);
     window->moveOnBarePress();
     dressDialogWindow(window);
@@ -176,10 +233,13 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
 LayoutWindow *openBillImport(QWidget *mainWindow, Prompter &prompter, const QString &person,
                              std::function<void()> imported)
 {
-    const QString path = prompter.pickOpenFile(
-        QStringLiteral("支付宝或微信支付账单 CSV(*.csv)|*.csv|微信支付账单 Excel(*.xlsx)|*.xlsx"), QStringLiteral("*.csv"));
-    if (path.isEmpty())
+    const QString path = prompter.pickOpenFile(QStringLiteral("所有账单(*.csv *.xlsx *.xls)|*.csv;*.xlsx;*.xls|支付宝或微信支付账单 CSV(*.csv)|*.csv|"
+                                                              "微信支付账单 Excel(*.xlsx)|*.xlsx|Excel 97-2003 工作簿(*.xls)|*.xls"),
+                                               QStringLiteral("*.csv"));
+    if (path.isEmpty()) {
+        prompter.showMessage(nothingImported);
         return nullptr;
+    }
     LayoutWindow *window = createBillImportWindow(mainWindow, prompter, path, person, std::move(imported));
     if (window)
         window->show();

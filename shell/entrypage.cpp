@@ -144,6 +144,16 @@ void EntryPage::loadLookupLists()
     fill(entry.persons, entry.person, persons, person);
 }
 
+void EntryPage::refreshLookupLists()
+{
+    LookupLists lists;
+    QString first;
+    loadItemTypes(userRecordset, lists.types, first);
+    loadItemNames(userRecordset, entry.type->text(), lists.names, first);
+    loadPersons(userRecordset, main->session.currentUser, lists.persons, first);
+    applyLookupLists(lists);
+}
+
 EntryForm EntryPage::entryForm() const
 {
     return {entry.type->text(),   entry.name->text(),   entry.person->text(),    entry.remark->text(),

@@ -32,6 +32,8 @@ public:
     qint64 editingRecord() const { return editingId; }
     // The logged-in user's lookup lists: types, the names of the type shown, persons.
     void loadLookupLists();
+    // The same lists read again (after an import), the form keeping what it shows.
+    void refreshLookupLists();
 
 private:
     EntryForm entryForm() const;

@@ -18,6 +18,8 @@ SessionPages::SessionPages(MainWindow *main, Prompter &prompter)
     // After a login the list shows the user's ledger and the entry page the user's lookup lists.
     connect(loginBar, &LoginBar::loggedIn, viewPage, [this] { viewPage->showView(detailMode); });
     connect(loginBar, &LoginBar::loggedIn, entryPage, &EntryPage::loadLookupLists);
+    // An import's new types, names and persons are offered at once.
+    connect(backupPage, &BackupPage::ledgerImported, entryPage, &EntryPage::refreshLookupLists);
 }
 
 void SessionPages::logInFromBar()
