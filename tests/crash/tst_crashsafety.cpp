@@ -486,6 +486,19 @@ bool TestCrashSafety::prepareFolder(const QString &path, const QString &folder)
         return copyFolder(cutFixture, folder);
     if (!copyFolder(fixture, folder))
         return false;
+    if (path == QLatin1String("upgrade")) {
+        sqlite3 *db = nullptr;
+        const QByteArray ledger = QFile::encodeName(folder + QStringLiteral("/data/") + owner + QStringLiteral("_lc.dat"));
+        const bool made = sqlite3_open_v2(ledger.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db,
+                            "DROP INDEX lcsj_jyh; ALTER TABLE lcsj DROP COLUMN jyh; "
+                            "UPDATE lcsj SET bz = bz || ' 交易号：42000' || id WHERE id % 3 = 0; "
+                            "UPDATE lcsj SET bz = '重复 交易号：4200099' WHERE id IN (SELECT id FROM lcsj ORDER BY id LIMIT 2)",
+                            nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+        sqlite3_close(db);
+        return made;
+    }
     return path != QLatin1String("register-kept")
         || QFile::copy(folder + QStringLiteral("/in/理财数据.lcabak"), folder + QStringLiteral("/data/") + newcomer + QStringLiteral("_lc.dat"));
 }

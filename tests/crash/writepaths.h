@@ -29,6 +29,8 @@ inline const QString newcomerPassword = QStringLiteral("pw4");
 inline const QString bystander = QStringLiteral("王五");
 inline const QString bystanderPassword = QStringLiteral("pw5");
 
+// "upgrade" is the owner's login to a ledger of the layout before the trade number column, some
+// of whose remarks carry trade numbers (two the same, as an earlier double import left them).
 // "register-kept" registers a name whose ledger is there already, unlisted: it is kept aside.
 // "register-cut" does the same with a kept ledger whose last save a kill cut off, its journal
 // still beside it.
@@ -37,7 +39,7 @@ inline const QStringList writePaths = {QStringLiteral("save"),          QStringL
                                        QStringLiteral("migrate"),       QStringLiteral("register"),
                                        QStringLiteral("register-kept"), QStringLiteral("register-cut"),
                                        QStringLiteral("password"),      QStringLiteral("delete"),
-                                       QStringLiteral("autobackup")};
+                                       QStringLiteral("autobackup"),    QStringLiteral("upgrade")};
 
 // Outside data/: the files the person picks.
 inline QString workbookPath() { return programPath(QStringLiteral("in/理财数据.xls")); }
@@ -76,7 +78,7 @@ inline bool startUp(const QString &path, Session &session, Prompter &prompter)
     QStringList users;
     if (openUserDirectory(directoryConnection, directoryRecordset, prompter, users) != DirectoryOpen::Opened)
         return false;
-    if (path.startsWith(QLatin1String("register")) || path == QLatin1String("startup"))
+    if (path.startsWith(QLatin1String("register")) || path == QLatin1String("startup") || path == QLatin1String("upgrade"))
         return true;
     return logIn(userConnection, userRecordset, session, owner, ownerPassword, prompter) == LoginOutcome::LoggedIn;
 }
@@ -111,6 +113,9 @@ inline bool runWritePath(const QString &path, Session &session, ScriptedPrompter
         return changePassword(userConnection, userRecordset, owner, ownerPassword, newPassword, newPassword, prompter) == AdminOutcome::Done;
     } else if (path == QLatin1String("delete")) {
         return deleteUser(directoryConnection, userConnection, userRecordset, session, owner, ownerPassword, prompter, {}) == AdminOutcome::Done;
+    } else if (path == QLatin1String("upgrade")) {
+        // The login that brings a ledger of the earlier layout to the current one.
+        return logIn(userConnection, userRecordset, session, owner, ownerPassword, prompter) == LoginOutcome::LoggedIn;
     } else if (path == QLatin1String("autobackup")) {
         // The log-out's copy; a rerun finds the ledger copied already.
         return backUpAtSessionEnd(session.currentDbPath, prompter) != AutomaticBackup::Failed;
