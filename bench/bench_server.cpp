@@ -53,7 +53,11 @@ void detailView(benchmark::State &state, const QString &ledger)
         state.SkipWithError("the ledger cannot be opened");
         return;
     }
+    // The rise of the peak over the memory before the views: the rows shown, and what the engine
+    // holds while it hands them over.
+    const double before = resetPeakKilobytes();
     timeThirtyYearDetailView(state);
+    state.counters["peak_rise_MB"] = (statusKilobytes("VmHWM") - before) / 1024;
 }
 
 void detail_ours(benchmark::State &state)

@@ -6,6 +6,7 @@
 #include "dataaccess/dbrecordset.h"
 #include "exchange/excelexchange.h"
 #include "ledger/templates.h"
+#include "ledgerbench.h"
 
 #include <QDate>
 #include <QFile>
@@ -68,15 +69,6 @@ QString sheet(int n, int offset, const QString &extension)
     return book;
 }
 
-// Kilobytes of a line of /proc/self/status.
-double statusKilobytes(const char *key)
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + ":\\s+(\\d+)").match(status.readAll());
-    return m.captured(1).toDouble();
-}
-
 void export_ours(benchmark::State &state, const QString &extension, bool gbk)
 {
     DbConnection c;
@@ -87,11 +79,7 @@ void export_ours(benchmark::State &state, const QString &extension, bool gbk)
         const QString book = dir().filePath(QStringLiteral("export%1").arg(run++) + extension);
         state.PauseTiming();
         // The peak is set back to the memory now, so the figure is this export's own.
-        QFile clear("/proc/self/clear_refs");
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const double before = statusKilobytes("VmRSS");
+        const double before = resetPeakKilobytes();
         state.ResumeTiming();
         if (!c.Execute(exportStatement(book, gbk)))
             state.SkipWithError("export failed");

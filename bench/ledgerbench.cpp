@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -102,6 +103,23 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+double statusKilobytes(const char *key)
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + ":\\s+(\\d+)").match(status.readAll());
+    return m.captured(1).toDouble();
+}
+
+double resetPeakKilobytes()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    return statusKilobytes("VmRSS");
 }
 
 qsizetype rawDetailQuery(sqlite3 *db, const char *first, const char *last)

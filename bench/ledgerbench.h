@@ -18,6 +18,10 @@ public:
 
 // The largest resident size the process has had, in megabytes.
 double peakMegabytes();
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+double statusKilobytes(const char *key);
+// Sets the peak (VmHWM) back to the memory in use now, which it gives in kilobytes.
+double resetPeakKilobytes();
 
 class DbConnection;
 class QDate;

@@ -204,7 +204,7 @@ bool ConnectionObject::openServer(const QString &filePath, const QString &schema
     return true;
 }
 
-PgResult ConnectionObject::query(const QString &text)
+PgResult ConnectionObject::query(const QString &text, const QString &prefix)
 {
     lastStatement = text;
     if (!server) {
@@ -223,7 +223,7 @@ PgResult ConnectionObject::query(const QString &text)
     if (jet.sql.contains(QLatin1String("now("), Qt::CaseInsensitive) || jet.sql.contains(QLatin1String("date("), Qt::CaseInsensitive))
         server->run(QStringLiteral("SELECT set_config('kelm.now', $1, false)"),
                     {Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-    PgResult result = server->run(jet.sql, jet.values);
+    PgResult result = server->run(prefix + jet.sql, jet.values);
     if (!result)
         lastError = server->error();
     if (layout) {
@@ -788,7 +788,11 @@ bool ConnectionObject::importFromWorkbook(const WorkbookStatement &w)
 
 bool ConnectionObject::exportServerResult(const WorkbookStatement &w)
 {
-    PgResult result = query(w.statement);
+    // The rows come through a cursor, a batch at a time, and go to the file as they come.
+    ServerCursor cursor(*this);
+    if (!cursor.open(w.statement))
+        return false;
+    PgResult result = cursor.fetch();
     if (!result)
         return false;
     PGresult *r = result.get();
@@ -801,17 +805,30 @@ bool ConnectionObject::exportServerResult(const WorkbookStatement &w)
         columns.append(c);
     }
     // The rows go to the file in its kind as for the files; a long .xls table goes on over more sheets.
-    const int total = PQntuples(r);
+    int total = PQntuples(r);
     int next = 0;
+    qint64 written = 0;
     bool stopped = false;
+    bool failed = false;
     const RowSource source = [&](QList<XlsValue> &values) {
-        if (next % 500 == 0 && next && !SheetProgress::report(next)) {
+        if (written % 500 == 0 && written && !SheetProgress::report(written)) {
             stopped = true;
             return RowPull::Stop;
+        }
+        if (next >= total && !cursor.atEnd()) {
+            result = cursor.fetch();
+            if (!result) {
+                failed = true;
+                return RowPull::Stop;
+            }
+            r = result.get();
+            total = PQntuples(r);
+            next = 0;
         }
         if (next >= total)
             return RowPull::End;
         const int row = next++;
+        ++written;
         values.resize(count);
         for (int i = 0; i < count; ++i) {
             if (PQgetisnull(r, row, i)) {
@@ -839,7 +856,7 @@ bool ConnectionObject::exportServerResult(const WorkbookStatement &w)
     const bool ok = writeSheetTable(w.path, w.sheet, columns, source, sheetEncoding(w), &error);
     if (stopped)
         lastError = QStringLiteral("the work was stopped");
-    else if (!ok)
+    else if (!ok && !failed)
         lastError = error;
     return ok;
 }
@@ -978,4 +995,55 @@ bool ConnectionObject::importToServer(const WorkbookStatement &w)
     server->layoutChanged();
     lastError = failure;
     return ok;
+}
+
+bool ServerCursor::open(const QString &text)
+{
+    close();
+    if (!connection.server) {
+        connection.lastError = QStringLiteral("the connection is closed");
+        return false;
+    }
+    static quint64 opened = 0;
+    name = QStringLiteral("kelm_rows_%1").arg(++opened);
+    ownTransaction = !connection.server->inTransaction();
+    if (ownTransaction && !connection.queryNative(QStringLiteral("BEGIN READ ONLY"))) {
+        ownTransaction = false;
+        name.clear();
+        return false;
+    }
+    ended = false;
+    if (connection.query(text, QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name)))
+        return true;
+    const QString error = connection.lastError;
+    close();
+    connection.lastError = error;
+    return false;
+}
+
+PgResult ServerCursor::fetch()
+{
+    if (name.isEmpty()) {
+        connection.lastError = QStringLiteral("the cursor is closed");
+        return {};
+    }
+    PgResult rows = connection.queryNative(QStringLiteral("FETCH %1 FROM %2").arg(batchRows).arg(name));
+    ended = !rows || PQntuples(rows.get()) < batchRows;
+    return rows;
+}
+
+void ServerCursor::close()
+{
+    if (name.isEmpty())
+        return;
+    const QString error = connection.lastError;
+    if (connection.server) {
+        if (ownTransaction)
+            connection.queryNative(QStringLiteral("ROLLBACK")); // it only read
+        else if (connection.server->inTransaction())
+            connection.queryNative(QStringLiteral("CLOSE ") + name);
+    }
+    connection.lastError = error;
+    name.clear();
+    ownTransaction = false;
 }

@@ -39,7 +39,8 @@ public:
     void recordEngineError();
     // On the server: a Jet statement, or the program's own text with "?" marks, run with its values;
     // null with lastError set on failure.
-    PgResult query(const QString &text);
+    // prefix goes in front of the translated text ("DECLARE … CURSOR FOR ").
+    PgResult query(const QString &text, const QString &prefix = {});
     PgResult queryNative(const QString &sql, const QList<QVariant> &values = {});
     QList<JetColumn> tableColumns(const QString &table);
 
@@ -83,5 +84,31 @@ private:
 };
 
 using ConnectionHandle = std::shared_ptr<ConnectionObject>;
+
+// A query on the server read through a cursor, a batch of rows at a time, so a pass over any
+// number of rows holds one batch. Other statements may run between batches. The cursor lives in
+// the connection's transaction, or in one of its own, read-only, when there is none.
+class ServerCursor
+{
+public:
+    static constexpr int batchRows = 2000;
+    explicit ServerCursor(ConnectionObject &connection) : connection(connection) {}
+    ~ServerCursor() { close(); }
+    ServerCursor(const ServerCursor &) = delete;
+    ServerCursor &operator=(const ServerCursor &) = delete;
+    // A Jet statement; false with the connection's lastError set.
+    bool open(const QString &text);
+    // The next batch: fewer than batchRows rows at the end, none after it; null on failure.
+    PgResult fetch();
+    // Whether the last batch was the end of the rows.
+    bool atEnd() const { return ended; }
+    void close();
+
+private:
+    ConnectionObject &connection;
+    QString name;
+    bool ownTransaction = false;
+    bool ended = false;
+};
 
 bool bindValues(sqlite3_stmt *statement, const QList<QVariant> &values);

@@ -274,8 +274,14 @@ pg_result *DbRecordset::startServerQuery(const QString &text, PgResult *holder)
         return nullptr;
     *holder = connection->query(text);
     PGresult *result = holder->get();
-    if (!result)
-        return nullptr;
+    if (result)
+        describeServerColumns(result);
+    return result;
+}
+
+void DbRecordset::describeServerColumns(pg_result *result)
+{
+    columns.clear();
     const int count = PQnfields(result);
     for (int i = 0; i < count; ++i) {
         Column c;
@@ -292,7 +298,6 @@ pg_result *DbRecordset::startServerQuery(const QString &text, PgResult *holder)
         c.isDate = c.declared == QLatin1String("DATETIME");
         columns.push_back(c);
     }
-    return result;
 }
 
 DbRecordset::Cell DbRecordset::readServerCell(pg_result *result, int row, int column)
@@ -365,22 +370,35 @@ bool DbRecordset::OpenEach(const QString &text, const std::function<void()> &eac
 {
     Close();
     if (connection && connection->server) {
-        PgResult holder;
-        PGresult *result = startServerQuery(text, &holder);
-        if (!result)
+        // The rows come through a cursor, a batch at a time, as the files' rows come a row at a time.
+        if (!forgetResult())
+            return false;
+        ServerCursor cursor(*connection);
+        if (!cursor.open(text))
             return false;
         status.assign(1, Unmodified);
         order.assign(1, 0);
         position = 0;
         open = true;
-        for (int row = 0; row < PQntuples(result); ++row) {
-            cells.clear();
-            pool.resize(0);
-            readServerRow(result, row);
-            eachRow();
+        bool ok = true;
+        while (!cursor.atEnd()) {
+            const PgResult batch = cursor.fetch();
+            if (!batch) {
+                ok = false;
+                break;
+            }
+            if (columns.empty())
+                describeServerColumns(batch.get());
+            for (int row = 0; row < PQntuples(batch.get()); ++row) {
+                cells.clear();
+                pool.resize(0);
+                readServerRow(batch.get(), row);
+                eachRow();
+            }
         }
+        cursor.close();
         Close();
-        return true;
+        return ok;
     }
     sqlite3_stmt *statement = startQuery(text);
     if (!statement)

@@ -132,6 +132,7 @@ private:
     // The same for a query on the server: the result's columns and every row are read at once.
     pg_result *startServerQuery(const QString &query, PgResult *holder);
     void readServerRow(pg_result *result, int row);
+    void describeServerColumns(pg_result *result);
     Cell readServerCell(pg_result *result, int row, int column);
     QString keyName() const; // the name that addresses a row in statements: rowid, or the counter
     int columnIndex(const DbField &field) const;

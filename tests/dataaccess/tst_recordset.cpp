@@ -25,6 +25,7 @@ private slots:
     void textsKeepEveryCharacter();
     void rowByRow_data();
     void rowByRow();
+    void rowByRowOverManyRows();
 
 private:
     LedgerFolder *folder = nullptr;
@@ -307,6 +308,40 @@ void TestRecordset::rowByRow()
     QVERIFY(!recordset.IsOpen());
     QCOMPARE(recordset.RecordCount(), 0);
     QCOMPARE(recordset.GetText("xmmc"), QString());
+}
+
+// Rows beyond what the server hands over at once come in order and whole; other statements run
+// between them, inside a transaction or without one, and the connection is left as it was.
+void TestRecordset::rowByRowOverManyRows()
+{
+    QVERIFY(connection.BeginTrans());
+    for (int i = 0; i < 4500; ++i)
+        QVERIFY(connection.Execute(QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,bz) values "
+                                                  "('批量','第%1笔',%1,0,'张三','2013-01-01','')").arg(i)));
+    QVERIFY(connection.CommitTrans());
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction)
+            QVERIFY(connection.BeginTrans());
+        DbRecordset other;
+        other.SetConnection(connection);
+        qint64 seen = 0;
+        double sum = 0;
+        bool inOrder = true;
+        QVERIFY(recordset.OpenEach("select zcje from lcsj where xmlx='批量' order by zcje", [&] {
+            inOrder = inOrder && recordset.GetNumber("zcje") == double(seen);
+            sum += recordset.GetNumber("zcje");
+            if (++seen % 1000 == 0)
+                QVERIFY(other.Open("select count(*) as n from lcsj where xmlx='批量'") && other.GetText("n") == "4500");
+        }));
+        QCOMPARE(seen, 4500);
+        QVERIFY(inOrder);
+        QCOMPARE(sum, 4499.0 * 4500 / 2);
+        QVERIFY(connection.Execute("update lcsj set bz='读过' where xmmc='第0笔'"));
+        if (inTransaction)
+            QVERIFY(connection.CommitTrans());
+    }
+    QVERIFY(recordset.Open("select bz from lcsj where xmmc='第0笔'"));
+    QCOMPARE(recordset.GetText("bz"), QStringLiteral("读过"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)
