@@ -8,6 +8,7 @@
 #include "exchange/autobackup.h"
 #include "ledger/entry.h"
 #include "ledger/lookups.h"
+#include "ledger/schema.h"
 
 #include <QFileInfo>
 
@@ -20,6 +21,25 @@ const QStringList fields{QStringLiteral("xmlx"), QStringLiteral("xmmc"), QString
 const QStringList titles{QStringLiteral("项目类型"), QStringLiteral("项目名称"), QStringLiteral("支出金额"),
                          QStringLiteral("收入金额"), QStringLiteral("人员"),     QStringLiteral("日期"),
                          QStringLiteral("备注")};
+// .xlsx and CSV files carry a bill's trade number too, in a last column; an Excel 97-2003
+// workbook keeps the columns above.
+const QString tradeTitle = QStringLiteral("交易号");
+
+// Whether the file's table has a trade number column (never so for Excel 97-2003 workbooks).
+bool carriesTradeNumbers(const QString &path)
+{
+    if (sheetFormatOf(path) == SheetFormat::Xls)
+        return false;
+    bool found = false;
+    readSheetTable(
+        path, QStringLiteral("lcsj"),
+        [&found](const QStringList &names) {
+            found = names.contains(tradeTitle);
+            return false;
+        },
+        [](QList<XlsValue> &) { return false; });
+    return found;
+}
 
 // The kinds of file the ledger is exchanged in, in the order of the dialogs' filters: Excel
 // 97-2003 first, as the default; the last, GBK text, only for export (import finds the encoding).
@@ -172,14 +192,14 @@ QString importRefusal(const QString &path)
 QString exportRefusal(bool gbk)
 {
     const SheetFault fault = lastSheetFault();
-    if ((fault.kind != SheetFault::LongCell && fault.kind != SheetFault::NoBytes) || fault.cells.size() != titles.size())
+    if ((fault.kind != SheetFault::LongCell && fault.kind != SheetFault::NoBytes) || fault.cells.size() < titles.size())
         return QStringLiteral("导出数据失败！");
     const XlsValue &day = fault.cells.at(5);
     const QDateTime when = day.kind == XlsValue::Number ? serialToDate(day.number) : QDateTime();
     const QString record = QStringLiteral("%1的记录“%2 %3”")
                                .arg(when.isValid() ? dateText(when.date(), 1) : QString(),
                                     fault.cells.at(0).text, fault.cells.at(1).text);
-    const QString what = titles.value(fault.column);
+    const QString what = titles.value(fault.column, tradeTitle);
     if (fault.kind == SheetFault::LongCell)
         return QStringLiteral("导出数据失败！%1的%2太长，文件中一项文字不能超过%3个字符！").arg(record, what).arg(fault.limit);
     return QStringLiteral("导出数据失败！%1的%2中有%3文件不能保存的字符，请改用 CSV UTF-8 导出！")
@@ -236,6 +256,8 @@ void exportLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
     QStringList list;
     for (qsizetype i = 0; i < fields.size(); ++i)
         list.append(fields[i] + QStringLiteral(" as ") + titles[i]);
+    if (sheetFormatOf(path) != SheetFormat::Xls)
+        list.append(RecordColumn::trade + QStringLiteral(" as ") + tradeTitle);
     const bool gbk = sheetFormatOf(path) == SheetFormat::Csv && filter == exchangeKinds.size() - 1;
     const QString statement = QStringLiteral("SELECT ") + list.join(u',') + QStringLiteral(" INTO [Excel 8.0;")
         + (gbk ? QStringLiteral("CharacterSet=936;") : QString()) + QStringLiteral("DATABASE=")
@@ -277,8 +299,15 @@ void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
     bool imported = false;
     {
         RowProgress progress(prompter, QStringLiteral("正在导入数据……"), 0);
-        imported = ledgerDb.ImportTableMapped(path, QStringLiteral("lcsj"), fields, importDuplicateFilter,
-                                              QStringLiteral("lcsj"), importColumns);
+        // A trade number held already makes the row a record held, whatever else it says; an
+        // empty one is none.
+        const bool trades = carriesTradeNumbers(path);
+        imported = ledgerDb.ImportTableMapped(
+            path, QStringLiteral("lcsj"), trades ? fields + QStringList{RecordColumn::trade} : fields,
+            trades ? importDuplicateFilter + QStringLiteral(" or jyh=ek.") + tradeTitle : importDuplicateFilter,
+            QStringLiteral("lcsj"),
+            trades ? importColumns + QStringList{QStringLiteral("nullif(ek.") + tradeTitle + QStringLiteral(",'')")}
+                   : importColumns);
         if (progress.stopped) {
             ledgerDb.RollbackTrans();
             prompter.showMessage(QStringLiteral("已取消导入，没有导入任何记录！"));

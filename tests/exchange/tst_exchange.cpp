@@ -355,6 +355,7 @@ void TestExchange::everyKindComesBackExactly()
                 "'工资','=1+1',0,8000,'张三','2012-11-10','@sum(a1)'",
                 "'" + privateUse + "','-3',1234567.89,0,'李四','2012-12-31',''",
                 "'生活','''引号',7,0,'李四','2013-01-01','+86 123'"});
+    QVERIFY(userConnection.Execute("update lcsj set jyh='4200001234' where xmmc='午餐'"));
     const QStringList before = ledger();
     const QString path = dir->filePath(file);
     prompter.files = {path};
@@ -372,6 +373,17 @@ void TestExchange::everyKindComesBackExactly()
         return rows;
     };
     QCOMPARE(fields(ledger()), fields(before));
+    // .xlsx and CSV carry the trade number, and a row whose trade number is held is a record held
+    // even when the record has changed since; Excel 97-2003 keeps its columns.
+    const bool carried = !file.endsWith(".xls");
+    QCOMPARE(rowsOf(userRecordset, "select jyh from lcsj where jyh is not null", {"jyh"}),
+             carried ? QStringList{"4200001234"} : QStringList{});
+    QVERIFY(userConnection.Execute("update lcsj set zcje=25 where xmmc='午餐'"));
+    prompter.answers = {true, true};
+    prompter.files = {path};
+    importLedger(userConnection, userRecordset, prompter, {});
+    QCOMPARE(prompter.messages.last(), carried ? QStringLiteral("导入理财数据成功！共 0 个记录")
+                                               : QStringLiteral("导入理财数据成功！共 1 个记录"));
 }
 
 // A record whose text no file can take stops the export, and the message names it.
