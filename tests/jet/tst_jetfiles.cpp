@@ -10,6 +10,7 @@
 #include "dataaccess/jet/jetheader.h"
 #include "dataaccess/jet/jetreader.h"
 #include "dataaccess/jet/rc4.h"
+#include "ledger/schema.h"
 #include "ledger/templates.h"
 #include "support/scriptedprompter.h"
 #include "testpaths.h"
@@ -304,9 +305,15 @@ void TestJetFiles::lookupsAndAccount()
 
 void TestJetFiles::convertedTablesAreOurs()
 {
-    // The converted ledger declares its columns as a ledger the program writes.
+    // The converted ledger declares its columns as a ledger the program writes, once its first
+    // opening has brought it to the current layout.
     const QString path = place("张三_lc.dat", "张三_lc.dat");
     QVERIFY(openOnce(path));
+    {
+        DbConnection first;
+        QVERIFY(first.OpenJet(path, databasePassword));
+        QVERIFY(upgradeLedger(first));
+    }
     const QString ours = data("ours_lc.dat");
     QVERIFY(writeTemplate(ledgerTemplate(), ours));
     for (const char *table : {"lcsj", "xmlxsj", "xmmcsj", "rysj", "yhsj"}) {

@@ -62,7 +62,7 @@ void TestTemplates::layouts_data()
                                     << QStringList{"yhlbsj(id INTEGER, yhmc TEXT(50), yhsjkmc TEXT(50))"};
     QTest::newRow("ledger") << ledgerTemplate()
                             << QStringList{"lcsj(id INTEGER, xmlx TEXT(30), xmmc TEXT(50), zcje DOUBLE, srje DOUBLE, ry TEXT(20), "
-                                           "rq DATETIME, tjrq DATETIME, gxrq DATETIME, bz LONGTEXT)",
+                                           "rq DATETIME, tjrq DATETIME, gxrq DATETIME, bz LONGTEXT, jyh TEXT(255))",
                                            "rysj(id INTEGER, ry TEXT(50))", "xmlxsj(id INTEGER, xmlx TEXT(50))",
                                            "xmmcsj(id INTEGER, xmmc TEXT(50), xmlx TEXT(50))",
                                            "yhsj(id INTEGER, yhmc TEXT(50), yhmm TEXT(50), tjrq DATETIME, gxrq DATETIME, "
