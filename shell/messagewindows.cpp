@@ -10,8 +10,29 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QShortcut>
 
 namespace {
+
+// The keyboard answers as the mouse does: Tab moves between the window's buttons, Enter presses
+// the one that has the focus (确定 when the window opens), Space presses it too, and Esc closes
+// the window, which answers no.
+void answerKeys(LayoutWindow *window, const PromptUnits &units)
+{
+    for (GraphicButton *button : {units.yes, units.no})
+        if (button)
+            button->setFocusPolicy(Qt::TabFocus);
+    if (units.no)
+        QWidget::setTabOrder(units.yes, units.no);
+    units.yes->setFocus();
+    const auto pressFocused = [window, yes = units.yes] {
+        auto *focused = qobject_cast<GraphicButton *>(window->focusWidget());
+        (focused && focused->focusPolicy() != Qt::NoFocus ? focused : yes)->click();
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QObject::connect(new QShortcut(key, window), &QShortcut::activated, window, pressFocused);
+    QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, units.close, &GraphicButton::click);
+}
 
 // Builds the window, gives it its texts and lets it be moved by its background.
 LayoutWindow *openPromptWindow(const QString &layout, const QString &text, const QString &title, PromptUnits &units)
@@ -28,6 +49,7 @@ LayoutWindow *openPromptWindow(const QString &layout, const QString &text, const
     window->moveOnBarePress();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
+    answerKeys(window, units);
     return window;
 }
 

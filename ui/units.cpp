@@ -86,8 +86,25 @@ void GraphicButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QImage picture = shownPicture();
+    // A button the keyboard can reach shows a dotted frame while it has the focus, its dots dark
+    // and light in turn so it shows on any picture.
+    const auto markFocus = [this, &painter] {
+        if (!hasFocus() || focusPolicy() == Qt::NoFocus)
+            return;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        const QRect frame = rect().adjusted(3, 3, -4, -4);
+        QPen dots(Qt::black, 1, Qt::DotLine);
+        painter.setPen(dots);
+        painter.drawRect(frame);
+        dots.setColor(Qt::white);
+        dots.setDashOffset(1);
+        painter.setPen(dots);
+        painter.drawRect(frame);
+    };
     if (!picture.isNull()) {
         painter.drawImage(0, 0, picture);
+        markFocus();
         return;
     }
     // Undressed: a plain face, so the window can be looked at and used before the skin comes.
@@ -113,6 +130,7 @@ void GraphicButton::paintEvent(QPaintEvent *)
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.drawText(rect(), Qt::AlignCenter, caption);
     }
+    markFocus();
 }
 
 void GraphicButton::enterEvent(QEnterEvent *event)
