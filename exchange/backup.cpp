@@ -53,7 +53,8 @@ RestoreState replaceLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, DbCo
         const bool whole = isWholeDatabase(restoreCopyPath(), databasePassword);
         copied = whole && copyFileReplacing(restoreCopyPath(), session.currentDbPath, inThousandths(progress));
     }
-    prompter.showMessage(copied ? QStringLiteral("恢复数据成功！") : QStringLiteral("恢复数据失败！"));
+    prompter.showMessage((copied ? QStringLiteral("恢复数据成功！") : QStringLiteral("恢复数据失败！"))
+                         + (logOut ? loggedOutNote : QString()));
     removeRestoreCopy();
     if (logOut)
         logOut();
@@ -161,5 +162,6 @@ void compactLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, const Sessio
     }
     if (logOut)
         logOut();
-    prompter.showMessage(result == CompactDone ? QStringLiteral("压缩数据库成功！") : QStringLiteral("压缩数据库失败！"));
+    prompter.showMessage((result == CompactDone ? QStringLiteral("压缩数据库成功！") : QStringLiteral("压缩数据库失败！"))
+                         + (logOut ? loggedOutNote : QString()));
 }

@@ -3,7 +3,12 @@
 #include "common/prompter.h"
 #include "users/session.h"
 
+#include <QString>
+
 #include <functional>
+
+// The line a restore's and a compaction's last message ends with: both log the person out.
+inline const QString loggedOutNote = QStringLiteral("\n已退出登录，请重新登录！");
 
 void backupLedger(const Session &session, Prompter &prompter);
 

@@ -208,7 +208,7 @@ void TestAutoBackup::restoreOfAnAutomaticCopy()
     QCOMPARE(restoreLedger(userConnection, userRecordset, auxConnection, auxRecordset, session, prompter, [&] { ++logOuts; logOutSession(session); }, copy), RestoreState::Idle);
     QCOMPARE(prompter.questions, (QStringList{"恢复数据前请先备份好数据！是否断续？", "恢复数据将删除原数据库，是否真的要恢复数据？"}));
     QCOMPARE(prompter.fileKinds, QStringList());
-    QCOMPARE(prompter.messages, QStringList{"恢复数据成功！"});
+    QCOMPARE(prompter.messages, QStringList{"恢复数据成功！\n已退出登录，请重新登录！"});
     QCOMPARE(logOuts, 1);
     QCOMPARE(ledger(), QStringList{"早餐"});
     const QList<AutomaticCopy> copies = automaticCopies(path);

@@ -140,7 +140,7 @@ void TestFileNames::operations()
         prompter.answers = {true, true};
         prompter.files = {file + ".lcabak"};
         QCOMPARE(restoreLedger(userConnection, userRecordset, auxConnection, auxRecordset, session, prompter, [this] { logOutSession(session); }), RestoreState::Idle);
-        QCOMPARE(prompter.messages, QStringList{"恢复数据成功！"});
+        QCOMPARE(prompter.messages, QStringList{"恢复数据成功！\n已退出登录，请重新登录！"});
         QCOMPARE(logIn(userConnection, userRecordset, session, user, "secret", prompter), LoginOutcome::LoggedIn);
         QCOMPARE(recordCount(), 1);
     }
@@ -180,7 +180,7 @@ void TestFileNames::operations()
         prompter = ScriptedPrompter();
         prompter.answers = {true};
         compactLedger(userConnection, userRecordset, session, prompter, [this] { logOutSession(session); });
-        QCOMPARE(prompter.messages, QStringList{"压缩数据库成功！"});
+        QCOMPARE(prompter.messages, QStringList{"压缩数据库成功！\n已退出登录，请重新登录！"});
         QCOMPARE(logIn(userConnection, userRecordset, session, user, "secret", prompter), LoginOutcome::LoggedIn);
         QCOMPARE(recordCount(), 1);
     }

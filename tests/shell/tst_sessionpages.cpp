@@ -280,7 +280,7 @@ void TestSessionPages::backupPage()
     QVERIFY(!unitOf<QWidget>(backup, "备份密码确认按钮")->isHidden());
     unitOf<EditBox>(backup, "备份密码框")->setText("pw");
     click("备份密码确认按钮");
-    QCOMPARE(prompter.messages.last(), QStringLiteral("恢复数据成功！"));
+    QCOMPARE(prompter.messages.last(), QStringLiteral("恢复数据成功！\n已退出登录，请重新登录！"));
     QVERIFY(unitOf<QWidget>(backup, "备份密码确认按钮")->isHidden());
     QVERIFY(!window->loggedIn());
     logIn("new");
@@ -294,7 +294,7 @@ void TestSessionPages::backupPage()
     QCOMPARE(prompter.messages.last(), QStringLiteral("导入理财数据成功！共 0 个记录"));
     prompter.answers = {true};
     click("压缩数据按钮");
-    QCOMPARE(prompter.messages.last(), QStringLiteral("压缩数据库成功！"));
+    QCOMPARE(prompter.messages.last(), QStringLiteral("压缩数据库成功！\n已退出登录，请重新登录！"));
     QVERIFY(!window->loggedIn());
 }
 
