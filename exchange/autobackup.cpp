@@ -8,6 +8,7 @@
 #include "dataaccess/databasefile.h"
 #include "dataaccess/dbconnection.h"
 #include "dataaccess/dbrecordset.h"
+#include "dataaccess/pg/serverstore.h"
 #include "users/userdirectory.h"
 
 #include <QDir>
@@ -58,14 +59,25 @@ void thinCopies(const QString &ledger)
             deleteFile(copies[i].path);
 }
 
+// Whether the ledger is, byte for byte, the copy: then a new copy would only repeat it. A ledger
+// kept on a server is no file to compare; a file of its name on the disk is left from before.
+bool ledgerIsCopy(const QString &ledger, const QString &copy)
+{
+    return serverSchemaOf(ledger).isEmpty() && sameContents(ledger, copy);
+}
+
+enum class CopyWritten { Written, Repeated, Failed };
+
 // Writes a copy under a passing name, synced, then renamed to its stamp; a copy cut off is never
-// taken for one, and the copies before it stay as they were.
-bool writeCopy(const QString &ledger, Prompter &prompter)
+// taken for one, and the copies before it stay as they were. A copy of a ledger on a server that
+// turns out the same as the newest copy is taken away again.
+CopyWritten writeCopy(const QString &ledger, Prompter &prompter)
 {
     const QString folder = automaticBackupFolder(ledger);
     if (!QDir().mkpath(folder))
-        return false;
+        return CopyWritten::Failed;
     removeStalePartialCopies(folder);
+    const QList<AutomaticCopy> before = automaticCopies(ledger);
     const QString stamp = Clock::now().toString(stampFormat);
     QString path = QDir(folder).filePath(stamp + copySuffix);
     for (int n = 2; QFileInfo::exists(path); ++n)
@@ -78,10 +90,12 @@ bool writeCopy(const QString &ledger, Prompter &prompter)
     });
     if (!copied) {
         qCWarning(logExchange).noquote() << "automatic copy of" << ledger << "not written to" << path;
-        return false;
+        return CopyWritten::Failed;
     }
+    if (!before.isEmpty() && sameContents(path, before.first().path) && deleteFile(path))
+        return CopyWritten::Repeated;
     thinCopies(ledger);
-    return true;
+    return CopyWritten::Written;
 }
 
 } // namespace
@@ -132,9 +146,17 @@ AutomaticBackup backUpAtSessionEnd(const QString &ledger, Prompter &prompter)
     if (!fileExists(ledger))
         return AutomaticBackup::NoLedger;
     const QList<AutomaticCopy> copies = automaticCopies(ledger);
-    if (!copies.isEmpty() && sameContents(ledger, copies.first().path))
+    if (!copies.isEmpty() && ledgerIsCopy(ledger, copies.first().path))
         return AutomaticBackup::Unchanged;
-    return writeCopy(ledger, prompter) ? AutomaticBackup::Written : AutomaticBackup::Failed;
+    switch (writeCopy(ledger, prompter)) {
+    case CopyWritten::Written:
+        return AutomaticBackup::Written;
+    case CopyWritten::Repeated:
+        return AutomaticBackup::Unchanged;
+    case CopyWritten::Failed:
+        break;
+    }
+    return AutomaticBackup::Failed;
 }
 
 bool takeSafetyCopy(const QString &ledger, Prompter &prompter)
@@ -143,7 +165,10 @@ bool takeSafetyCopy(const QString &ledger, Prompter &prompter)
     if (!copies.isEmpty() && copies.first().taken.msecsTo(Clock::now()) < safetyCopyAgeMs
         && copies.first().taken <= Clock::now())
         return true;
-    return writeCopy(ledger, prompter)
+    // The ledger as its newest copy holds it is kept already, however old that copy is.
+    if (!copies.isEmpty() && ledgerIsCopy(ledger, copies.first().path))
+        return true;
+    return writeCopy(ledger, prompter) != CopyWritten::Failed
         || prompter.askConfirm(QStringLiteral("自动备份当前数据失败！是否仍然继续？"));
 }
 

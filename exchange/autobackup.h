@@ -29,11 +29,13 @@ void setAutomaticBackupsOn(bool on);
 // NoLedger: the session has no ledger file to copy (it was deleted or never opened).
 enum class AutomaticBackup { Written, Unchanged, Off, NoLedger, Failed };
 
-// At log-out and exit: a copy when the switch is on and the ledger differs from its newest copy.
+// At log-out and exit: a copy when the switch is on and the ledger differs from its newest copy
+// (Unchanged when it does not).
 AutomaticBackup backUpAtSessionEnd(const QString &ledger, Prompter &prompter);
 
-// Before work that replaces records: a copy unless one younger than a minute exists. When it
-// cannot be written the person is asked whether to go on; false when they answer no.
+// Before work that replaces records: a copy unless one younger than a minute exists or the newest
+// copy holds the ledger as it is. When it cannot be written the person is asked whether to go on;
+// false when they answer no.
 bool takeSafetyCopy(const QString &ledger, Prompter &prompter);
 // The same before an import, for files large enough for a long import; the ledger is the one open
 // on ledgerDb.

@@ -7,6 +7,7 @@
 #include "common/files.h"
 #include "common/settings.h"
 #include "dataaccess/instances.h"
+#include "dataaccess/pg/serverstore.h"
 #include "exchange/autobackup.h"
 #include "exchange/backup.h"
 #include "support/scriptedprompter.h"
@@ -65,6 +66,7 @@ private slots:
     void copiesOnlyAChangedLedger();
     void aYearOfSessions();
     void safetyCopyOnceAMinute();
+    void safetyCopyOnlyOfAChangedLedger();
     void restoreOfAnAutomaticCopy();
     void longWorkReportsItsProgress_data();
     void longWorkReportsItsProgress();
@@ -191,6 +193,31 @@ void TestAutoBackup::safetyCopyOnceAMinute()
     prompter.answers = {false};
     QVERIFY(!takeSafetyCopy(path, prompter));
     QCOMPARE(prompter.questions, QStringList{"自动备份当前数据失败！是否仍然继续？"});
+}
+
+// The ledger its newest copy holds already is not copied again, however old that copy is; a ledger
+// of the same size with other contents is.
+void TestAutoBackup::safetyCopyOnlyOfAChangedLedger()
+{
+    const QString path = session.currentDbPath;
+    addRecord("早餐");
+    QCOMPARE(backUpAtSessionEnd(path, prompter), AutomaticBackup::Written);
+    for (const int later : {83, 3600}) {
+        Clock::setFixed(Clock::now().addSecs(later));
+        QVERIFY(takeSafetyCopy(path, prompter));
+    }
+    QCOMPARE(takenTimes(path), QStringList{"2026-01-01 08:00"});
+    QVERIFY(userConnection.Execute("update lcsj set xmmc='晚餐' where xmmc='早餐'"));
+    if (!databaseServer())
+        QCOMPARE(QFileInfo(path).size(), automaticCopies(path).first().size);
+    Clock::setFixed(Clock::now().addSecs(83));
+    QVERIFY(takeSafetyCopy(path, prompter));
+    Clock::setFixed(Clock::now().addSecs(83));
+    QVERIFY(takeSafetyCopy(path, prompter));
+    QCOMPARE(takenTimes(path), (QStringList{"2026-01-01 09:02", "2026-01-01 08:00"}));
+    QCOMPARE(ledger(), QStringList{"晚餐"});
+    QCOMPARE(QDir(automaticBackupFolder(path)).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QCOMPARE(prompter.questions, QStringList());
 }
 
 // A copy chosen in the automatic backups window goes through the questions of 恢复数据, without
