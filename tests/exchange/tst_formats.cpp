@@ -265,12 +265,14 @@ void TestFormats::stoppedImport()
     prompter.stopAt = stopAt;
     importLedger(userConnection, userRecordset, prompter, [] { QFAIL("the view is refreshed after a stopped import"); });
     QCOMPARE(prompter.steps, stopAt);
-    QCOMPARE(prompter.messages, QStringList{});
+    // Nothing came in, and the person is told so.
+    QCOMPARE(prompter.messages, QStringList{"已取消导入，没有导入任何记录！"});
     QCOMPARE(ledger(), before);
     // The ledger takes the next import as usual.
     prompter.stopAt = 0;
     prompter.answers = {true, true};
     prompter.files = {path};
+    prompter.messages.clear();
     importLedger(userConnection, userRecordset, prompter, {});
     QCOMPARE(prompter.messages, QStringList{"导入理财数据成功！共 1500 个记录"});
 }
