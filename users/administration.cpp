@@ -77,6 +77,11 @@ AdminOutcome registerUser(DbConnection &directoryDb, DbRecordset &directoryRows,
         prompter.showMessage(QStringLiteral("两次密码输入不一样！"));
         return AdminOutcome::Refused;
     }
+    // A name with blanks around it would be listed as if it were the name without them, beside it.
+    if (name.front().isSpace() || name.back().isSpace()) {
+        prompter.showMessage(QStringLiteral("用户名前后不能有空格，请重新输入！"));
+        return AdminOutcome::Refused;
+    }
     // The name becomes a file name; one that would leave the data folder is refused first.
     if (!isUsableUserName(name)) {
         prompter.showMessage(QStringLiteral("用户名不能含有 / \\ 或控制字符，也不能是 . 或 ..，请重新输入！"));

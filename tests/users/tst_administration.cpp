@@ -32,6 +32,7 @@ private slots:
     void login_data();
     void login();
     void loginAfterARestart();
+    void earlierNameWithBlanksStillLogsIn();
     void passwordChange_data();
     void passwordChange();
     void deletion();
@@ -106,6 +107,13 @@ void TestAdministration::registration_data()
     QTest::newRow("taken") << "张三" << "pw" << "pw" << "用户名已存在！" << QStringList{"张三"};
     QTest::newRow("a folder name") << ".." << "pw" << "pw" << "用户名不能含有 / \\ 或控制字符，也不能是 . 或 ..，请重新输入！"
                                    << QStringList{"张三"};
+    // Blanks around a name make a second user that the list shows like the first; inside it they stay.
+    const QString blankRefusal = "用户名前后不能有空格，请重新输入！";
+    QTest::newRow("trailing space") << "张三 " << "pw" << "pw" << blankRefusal << QStringList{"张三"};
+    QTest::newRow("leading full-width space") << "\u3000李四" << "pw" << "pw" << blankRefusal << QStringList{"张三"};
+    QTest::newRow("trailing tab") << "李四\t" << "pw" << "pw" << blankRefusal << QStringList{"张三"};
+    QTest::newRow("only blanks") << "  " << "pw" << "pw" << blankRefusal << QStringList{"张三"};
+    QTest::newRow("space inside") << "李 四" << "pw" << "pw" << "注册用户成功！密码：pw" << QStringList{"李 四", "张三"};
     QTest::newRow("a path") << "../../etc/x" << "pw" << "pw" << "用户名不能含有 / \\ 或控制字符，也不能是 . 或 ..，请重新输入！"
                             << QStringList{"张三"};
 }
@@ -221,6 +229,26 @@ void TestAdministration::loginAfterARestart()
     userRecordset.Open("select * from yhsj");
     QCOMPARE(userRecordset.GetText("tjrq"), QStringLiteral("2012-12-15 20:30:05"));
     QCOMPARE(userRecordset.GetText("yhmm"), passwordDigest("pw2"));
+}
+
+// A user registered with a blank after the name, before such names were refused, still logs in
+// by the name as the list shows it, and only by that name.
+void TestAdministration::earlierNameWithBlanksStillLogsIn()
+{
+    QCOMPARE(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, "王五", "pw", "pw", prompter), AdminOutcome::Done);
+    userRecordset.Close();
+    userConnection.Close();
+    const QString name = "王五 ";
+    QVERIFY(directoryConnection.Execute("update yhlbsj set yhmc='王五 ', yhsjkmc='王五 _lc.dat' where yhmc='王五'"));
+    QVERIFY(moveFile(ledgerPath("王五"), ledgerPath(name)));
+    QVERIFY(userConnection.OpenJet(ledgerPath(name), databasePassword));
+    QVERIFY(userConnection.Execute("update yhsj set yhmc='王五 '"));
+    userConnection.Close();
+    QCOMPARE(users(), (QStringList{name, "张三"}));
+    Session session;
+    QCOMPARE(logIn(userConnection, userRecordset, session, name, "pw", prompter), LoginOutcome::LoggedIn);
+    QCOMPARE(session.currentUser, name);
+    QCOMPARE(logIn(userConnection, userRecordset, session, "王五", "pw", prompter), LoginOutcome::Refused);
 }
 
 void TestAdministration::passwordChange_data()
