@@ -53,7 +53,7 @@ BackupPage::BackupPage(MainWindow *owner, Prompter &prompts, ViewPage &shownView
         if (!copies) {
             copies = createBackupWindow(main, main->session.currentDbPath,
                                         {[this](const QString &copy) { restoreFrom(copy); },
-                                         [this](const QString &folder) { main->openLink(QUrl::fromLocalFile(folder)); }});
+                                         [this](const QString &folder) { return main->openLink(QUrl::fromLocalFile(folder)); }});
         }
         copies->show();
         copies->raise();

@@ -83,8 +83,9 @@ LayoutWindow *createBackupWindow(QWidget *mainWindow, const QString &ledger, Bac
     QObject::connect(units.openFolder, &GraphicButton::clicked, window, [ledger, actions] {
         const QString folder = automaticBackupFolder(ledger);
         QDir().mkpath(folder);
-        if (actions.openFolder)
-            actions.openFolder(folder);
+        // Where nothing opens folders (no file manager), the person is told where to look.
+        if (actions.openFolder && !actions.openFolder(folder))
+            showMessage(QStringLiteral("打开文件夹失败！自动备份保存在：\n") + QDir::toNativeSeparators(folder));
     });
     QObject::connect(units.restore, &GraphicButton::clicked, window, [window, units, paths, actions] {
         const int row = units.copies->selectedRow();

@@ -11,7 +11,7 @@ class QWidget;
 struct BackupWindowActions
 {
     std::function<void(const QString &copy)> restore; // the window has closed when it runs
-    std::function<void(const QString &folder)> openFolder;
+    std::function<bool(const QString &folder)> openFolder; // false: nothing could open the folder
 };
 
 LayoutWindow *createBackupWindow(QWidget *mainWindow, const QString &ledger, BackupWindowActions actions);

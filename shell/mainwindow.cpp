@@ -94,7 +94,7 @@ const PageName pageNames[] = {
 
 MainWindow::MainWindow(QWidget *parent) : LayoutWindow(QStringLiteral("main"), parent)
 {
-    openLink = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    openLink = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     mainUnits = MainUnits::bind(*this);
 }
 

@@ -65,8 +65,8 @@ public:
     // right one pops up the main menu; a double click adds nothing.
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
 
-    // Opens a web address; tests replace it.
-    std::function<void(const QUrl &)> openLink;
+    // Opens a web address or a folder; false when nothing on the system could. Tests replace it.
+    std::function<bool(const QUrl &)> openLink;
     static const QUrl homePage, sinaMicroblog, tencentMicroblog;
 
 signals:

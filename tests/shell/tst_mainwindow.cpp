@@ -547,7 +547,10 @@ void TestMainWindow::menuItems()
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(captions, (QStringList{"帮助说明", "-", "退出登录", "-", "旧版数据恢复", "自动备份", "数据库服务器", "-", "微博", "-", "主页", "-", "关于"}));
     QList<QUrl> opened;
-    window->openLink = [&](const QUrl &url) { opened << url; };
+    window->openLink = [&](const QUrl &url) {
+        opened << url;
+        return true;
+    };
     bool migrated = false;
     connect(window.get(), &MainWindow::migrationRequested, this, [&migrated] { migrated = true; });
     menu->findAction("主页")->trigger();
