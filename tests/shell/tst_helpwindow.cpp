@@ -5,6 +5,7 @@
 #include "shell/helpwindow.h"
 #include "shell/shelldressing.h"
 #include "ui/animationbox.h"
+#include "ui/unit.h"
 
 class TestHelpWindow : public QObject
 {
@@ -17,6 +18,10 @@ private slots:
     void guideStaysAfterRedressing();
     void guideComesBackAfterEveryWindowIsDressedAgain();
     void closeButtonCloses();
+    void textsFitTheirLabel();
+    void tabsStandInOneColumn();
+    void welcomeNamesTheFeatures_data();
+    void welcomeNamesTheFeatures();
     void movedOnlyFromTheBareBackground_data();
     void movedOnlyFromTheBareBackground();
 
@@ -45,6 +50,8 @@ void TestHelpWindow::initTestCase()
 {
     folder = std::make_unique<ProgramFolder>();
     QVERIFY(loadSkinFile(programPath("Skin/Green.cskn"), applicationTitle));
+    // The texts are measured in the face and size the program shows them in.
+    useProgramFont();
 }
 
 void TestHelpWindow::opensOnTheWelcomeTab()
@@ -69,7 +76,8 @@ void TestHelpWindow::tabs_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("beginning");
     QTest::newRow("licence") << 2 << "许可协议" << "最终用户许可协议";
-    QTest::newRow("release notes") << 4 << "更新说明" << "更新说明(3.12)：";
+    // The notes begin with the version the program is.
+    QTest::newRow("release notes") << 4 << "更新说明" << "更新说明(" + versionText + ")：";
     QTest::newRow("old data") << 5 << "旧版数据恢复" << "旧版数据库恢复：";
     QTest::newRow("welcome") << 1 << "欢迎使用" << "欢迎使用";
 }
@@ -132,6 +140,50 @@ void TestHelpWindow::closeButtonCloses()
     help.show();
     help.unit<GraphicButton>("关闭按钮")->click();
     QVERIFY(!help.isVisible());
+}
+
+// Every tab's text is shown whole: wrapped at the label's width, all its lines lie above the
+// window's bottom bar, where the content area (0, 50, 800, 486) ends.
+void TestHelpWindow::textsFitTheirLabel()
+{
+    HelpWindow help;
+    help.show();
+    auto *text = help.unit<TransparentLabel>("说明标签");
+    const int room = qMin(text->geometry().bottom() + 1, 50 + 486) - text->y();
+    for (int tab : {1, 2, 4, 5}) {
+        pressTab(help, tab);
+        const int needed = text->heightForWidth(text->width());
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 needs %2 of %3 pixels").arg(help.currentTab()).arg(needed).arg(room)));
+    }
+}
+
+// The tab captions line up at one left edge and each fits its label, left of the text and within
+// the plain edge of the guide picture.
+void TestHelpWindow::tabsStandInOneColumn()
+{
+    HelpWindow help;
+    help.show();
+    const int textLeft = help.unit<TransparentLabel>("说明标签")->x();
+    const int left = help.unit<TransparentLabel>("透明标签1")->x();
+    for (int i = 1; i <= 5; ++i) {
+        auto *tab = help.unit<TransparentLabel>(QStringLiteral("透明标签%1").arg(i));
+        QCOMPARE(tab->x(), left);
+        QVERIFY2(tab->fontMetrics().horizontalAdvance(tab->text()) <= tab->width(), qPrintable(tab->text()));
+        QVERIFY(tab->geometry().right() < qMin(textLeft, 96));
+    }
+}
+
+void TestHelpWindow::welcomeNamesTheFeatures_data()
+{
+    QTest::addColumn<QString>("feature");
+    for (const char *feature : {"收支图表", "账单", ".xlsx", "CSV", "自动备份", "数据库服务器"})
+        QTest::newRow(feature) << QString::fromUtf8(feature);
+}
+
+void TestHelpWindow::welcomeNamesTheFeatures()
+{
+    QFETCH(QString, feature);
+    QVERIFY(HelpWindow::tabText("欢迎使用").contains(feature));
 }
 
 void TestHelpWindow::movedOnlyFromTheBareBackground_data()
