@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -29,6 +30,30 @@ Run run(const QString &program, const QStringList &arguments, const QProcessEnvi
     if (!process.waitForFinished(120000))
         return {-1, QStringLiteral("%1 did not finish: %2").arg(program, process.errorString())};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAll())};
+}
+
+// The paragraphs of a Debian control-style file: each a map of field to value, continuation lines
+// joined to the value with their leading blank taken off, " ." read as an empty line.
+QList<QMap<QString, QString>> paragraphsOf(const QString &text)
+{
+    using Paragraph = QMap<QString, QString>;
+    QList<Paragraph> paragraphs{Paragraph()};
+    QString field;
+    for (const QString &line : text.split(u'\n')) {
+        if (line.trimmed().isEmpty()) {
+            if (!paragraphs.last().isEmpty())
+                paragraphs.append(Paragraph());
+            field.clear();
+        } else if (line.front().isSpace() && !field.isEmpty()) {
+            paragraphs.last()[field] += u'\n' + (line.trimmed() == u'.' ? QString() : line.mid(1));
+        } else {
+            field = line.section(u':', 0, 0);
+            paragraphs.last()[field] = line.section(u':', 1).trimmed();
+        }
+    }
+    if (paragraphs.last().isEmpty())
+        paragraphs.removeLast();
+    return paragraphs;
 }
 
 QStringList filesUnder(const QString &folder)
@@ -54,6 +79,10 @@ private slots:
     void installedFiles();
     void desktopEntryValidates();
     void metainfoValidates();
+    void copyrightIsMachineReadable();
+    void lintianFindsNoFault();
+    void manualPage_data();
+    void manualPage();
     void commandLine_data();
     void commandLine();
     void installedProgramKeepsFilesInHome();
@@ -148,6 +177,94 @@ void TestPackage::metainfoValidates()
 {
     const Run validated = run("appstreamcli", {"validate", "--no-net", "--no-color", rootPath("usr/share/metainfo/com.tavrix.kelm.metainfo.xml")});
     QVERIFY2(validated.code == 0, qPrintable(validated.output));
+}
+
+// The copyright file in Debian's machine-readable format: the header, the package's files under a
+// licence named by a short name, and that licence's text. The AppStream description names the
+// licence too.
+void TestPackage::copyrightIsMachineReadable()
+{
+    QFile file(rootPath("usr/share/doc/kelm/copyright"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QMap<QString, QString>> paragraphs = paragraphsOf(QString::fromUtf8(file.readAll()));
+    QVERIFY(!paragraphs.isEmpty());
+    QCOMPARE(paragraphs.first().value("Format"), QStringLiteral("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+    QVERIFY(!paragraphs.first().value("Upstream-Name").isEmpty());
+    QStringList named, given;
+    bool allFiles = false;
+    for (const auto &paragraph : paragraphs.mid(1)) {
+        const QString licence = paragraph.value("License");
+        QVERIFY2(!licence.isEmpty(), "a paragraph without a licence");
+        const QString name = licence.section(u'\n', 0, 0).trimmed();
+        QVERIFY2(!name.isEmpty() && !name.contains(u' '), qPrintable(name));
+        if (licence.contains(u'\n'))
+            given << name;
+        if (paragraph.contains("Files")) {
+            QVERIFY2(!paragraph.value("Copyright").isEmpty(), qPrintable(paragraph.value("Files")));
+            named << name;
+            allFiles = allFiles || paragraph.value("Files").split(u' ').contains("*");
+        }
+    }
+    QVERIFY2(allFiles, "no paragraph covers every file");
+    for (const QString &name : named)
+        QVERIFY2(given.contains(name), qPrintable("the text of the licence " + name + " is missing"));
+
+    QFile metainfo(rootPath("usr/share/metainfo/com.tavrix.kelm.metainfo.xml"));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    QXmlStreamReader description(&metainfo);
+    QString licence;
+    while (!description.atEnd()) {
+        if (description.readNext() == QXmlStreamReader::StartElement && description.name() == QLatin1String("project_license"))
+            licence = description.readElementText().trimmed();
+    }
+    QVERIFY2(!description.hasError(), qPrintable(description.errorString()));
+    QVERIFY2(!licence.isEmpty(), "the description names no project_license");
+}
+
+// Debian's own check of the package, the copyright file and the manual page among what it reads.
+void TestPackage::lintianFindsNoFault()
+{
+    // Lintian leaves files of its own in the temporary folder: it gets one to itself.
+    QTemporaryDir temporary;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temporary.path());
+    const Run checked = run("lintian", {"--fail-on", "error,warning", "--tag-display-limit", "0", package}, environment);
+    QVERIFY2(checked.code == 0, qPrintable(checked.output));
+}
+
+// The manual page reads without warnings from man, and tells where the files are, the server's
+// password among them.
+void TestPackage::manualPage_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::newRow("files") << "文件" << QStringList{"~/.local/share/kelm/data/", "~/.config/kelm/", "config.ini"};
+    QTest::newRow("the server") << "数据库服务器" << QStringList{"PostgreSQL", "config.ini", "服务器的密码", "0600"};
+}
+
+void TestPackage::manualPage()
+{
+    QFETCH(QString, section);
+    QFETCH(QStringList, mentions);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MANWIDTH", "80");
+    environment.insert("LANG", "C.UTF-8");
+    QProcess man;
+    man.setProcessEnvironment(environment);
+    man.start("man", {"--warnings", "-l", rootPath("usr/share/man/man1/kelm.1.gz")});
+    QVERIFY(man.waitForFinished(60000));
+    QCOMPARE(man.exitCode(), 0);
+    const QString warnings = QString::fromUtf8(man.readAllStandardError());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    // The section runs from its heading, at the left margin, to the next heading.
+    const QStringList lines = QString::fromUtf8(man.readAllStandardOutput()).split(u'\n');
+    const qsizetype start = lines.indexOf(section);
+    QVERIFY2(start >= 0, qPrintable("no section " + section));
+    QString text;
+    for (qsizetype i = start + 1; i < lines.size() && (lines[i].isEmpty() || lines[i].front().isSpace()); ++i)
+        text += lines[i].trimmed();
+    for (const QString &mention : mentions)
+        QVERIFY2(text.contains(mention), qPrintable(section + " does not mention " + mention));
 }
 
 void TestPackage::commandLine_data()
