@@ -9,6 +9,7 @@
 #include "common/program.h"
 #include "dataaccess/databasefile.h"
 #include "dataaccess/instances.h"
+#include "dataaccess/dbrecordset.h"
 #include "dataaccess/pg/serverstore.h"
 #include "ledger/templates.h"
 
@@ -75,7 +76,47 @@ void detail_baseline(benchmark::State &state)
     detailView(state, ledgerFile());
 }
 
+// One pass over every record's every column, keeping nothing: the rise of the peak memory is
+// what the engine holds while it hands the rows over.
+void pass(benchmark::State &state, const QString &ledger)
+{
+    DbConnection connection;
+    DbRecordset rows;
+    if (ledger.isEmpty() || !connection.OpenJet(ledger, databasePassword)) {
+        state.SkipWithError("the ledger cannot be opened");
+        return;
+    }
+    rows.SetConnection(connection);
+    const double before = resetPeakKilobytes();
+    for (auto _ : state) {
+        qint64 characters = 0;
+        rows.OpenEach(QStringLiteral("select * from lcsj"), [&] {
+            characters += rows.GetText(QStringLiteral("xmlx")).size() + rows.GetText(QStringLiteral("xmmc")).size()
+                + rows.GetText(QStringLiteral("bz")).size();
+        });
+        if (characters == 0)
+            state.SkipWithError("the pass read nothing");
+    }
+    state.counters["peak_rise_MB"] = (statusKilobytes("VmHWM") - before) / 1024;
+}
+
+void pass_ours(benchmark::State &state)
+{
+    if (qEnvironmentVariableIsEmpty("KELM_TEST_SERVER")) {
+        state.SkipWithError("no PostgreSQL server: set KELM_TEST_SERVER (tools/pgcluster.sh start prints one)");
+        return;
+    }
+    pass(state, ledgerOnServer());
+}
+
+void pass_baseline(benchmark::State &state)
+{
+    pass(state, ledgerFile());
+}
+
 } // namespace
 
 BENCHMARK(detail_ours)->Name("detail_view_100k_on_server/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(detail_baseline)->Name("detail_view_100k_on_server/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(pass_ours)->Name("pass_100k_on_server/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(pass_baseline)->Name("pass_100k_on_server/baseline")->Unit(benchmark::kMillisecond);

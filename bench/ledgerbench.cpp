@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 void addThirtyYears(DbConnection &connection, int count)
@@ -115,6 +116,7 @@ double statusKilobytes(const char *key)
 
 double resetPeakKilobytes()
 {
+    malloc_trim(0); // memory freed before is given back, so it hides no rise
     QFile clear("/proc/self/clear_refs");
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");

@@ -20,7 +20,8 @@ public:
 double peakMegabytes();
 // Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
 double statusKilobytes(const char *key);
-// Sets the peak (VmHWM) back to the memory in use now, which it gives in kilobytes.
+// Gives the memory freed before back and sets the peak (VmHWM) to the memory in use now, which it
+// gives in kilobytes.
 double resetPeakKilobytes();
 
 class DbConnection;
