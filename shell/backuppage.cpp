@@ -23,7 +23,12 @@ BackupPage::BackupPage(MainWindow *owner, Prompter &prompts, ViewPage &shownView
     onClick(backup.backUp, [this] { backupLedger(main->session, prompter); });
     onClick(backup.exportLedger, [this] { exportLedger(userConnection, userRecordset, prompter); });
     onClick(backup.importLedger,
-            [this, showDetail] { importLedger(userConnection, userRecordset, prompter, showDetail); });
+            [this, showDetail] {
+                importLedger(userConnection, userRecordset, prompter, [this, showDetail] {
+                    showDetail();
+                    emit ledgerImported();
+                });
+            });
     onClick(owner->page(QStringLiteral("backup"))->requiredUnit<GraphicButton>(QStringLiteral("导入账单按钮")),
             [this, showDetail] {
                 openBillImport(main, prompter, main->session.currentUser, [this, showDetail] {
