@@ -127,7 +127,8 @@ void TestAutoBackup::copiesOnlyAChangedLedger()
     const QList<AutomaticCopy> copies = automaticCopies(path);
     QCOMPARE(copyRecordCount(copies[0].path), 1);
     QCOMPARE(copyRecordCount(copies[1].path), 0);
-    QCOMPARE(copies[0].size, QFileInfo(path).size());
+    if (!databaseServer()) // a ledger on a server has no file size to compare
+        QCOMPARE(copies[0].size, QFileInfo(path).size());
     QVERIFY(copies[0].path.startsWith(programPath("data/backups/张三/")));
     QVERIFY(copies[0].path.endsWith("2026-01-01 09-00-00.lcabak"));
 
@@ -297,7 +298,7 @@ void TestAutoBackup::deletedUsersCopiesNeverReachANewcomer()
 
     // Copies a deletion cut off left behind are set aside when the name is registered again.
     QVERIFY(QDir().mkpath(automaticBackupFolder(path)));
-    QVERIFY(QFile::copy(dir->filePath("data/yhlb.dat"), automaticBackupFolder(path) + "/2026-01-01 08-00-00.lcabak"));
+    QVERIFY(copyFileReplacing(dir->filePath("data/yhlb.dat"), automaticBackupFolder(path) + "/2026-01-01 08-00-00.lcabak"));
     QCOMPARE(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, "张三", "other", "other", prompter), AdminOutcome::Done);
     QCOMPARE(automaticCopies(ledgerPath("张三")).size(), 0);
     QVERIFY(QFile::exists(dir->filePath("data/backups-aside/张三/2026-01-01 08-00-00.lcabak")));
