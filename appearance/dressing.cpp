@@ -215,7 +215,7 @@ void dressDialog(LayoutWindow *dialog)
         return;
     const AppearanceState &state = appearanceState();
     skinOf(dialog).dressWindow(dialog, canvasOf(dialog, backgroundCanvasName), canvasOf(dialog, buttonCanvasName),
-                               canvasOf(dialog, pageCanvasName), 0, 50, dialog->width(), dialog->height() - 74,
+                               canvasOf(dialog, pageCanvasName), 0, dialogHeaderHeight, dialog->width(), dialog->height() - 74,
                                state.backgroundPicture, state.transparency, false);
     dressed(dialog);
 }

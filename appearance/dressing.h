@@ -51,6 +51,8 @@ void dressMainWindow();
 // The navigation highlight on the canvas: at (200, 110), hidden, the animated picture with white
 // see-through, its last frame held 500 ms, transparency 10. Replaces one that is there.
 int createNavigationHighlight(AnimationBox *canvas);
+// Where a dialog's content rectangle begins: above it the dialog's header shows the background.
+constexpr int dialogHeaderHeight = 50;
 // A dialog (information, confirmation, new user, help): content rectangle (0, 50, W, H - 74).
 void dressDialog(LayoutWindow *dialog);
 

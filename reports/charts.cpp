@@ -9,6 +9,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -162,4 +163,91 @@ YearsChart computeYearsChart(DbRecordset &recordset)
         chart.years.append(year);
     }
     return chart;
+}
+
+AmountScale amountScale(double low, double high, int steps)
+{
+    low = std::min(low, 0.0);
+    high = std::max(high, 0.0);
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return {};
+    if (high - low <= 0)
+        return {}; // nothing but zero: 0 to 1
+    const double rough = (high - low) / std::max(steps, 1);
+    // The smallest of 1, 2, 2.5, 5 times a power of ten that reaches the rough step; a figure a
+    // hair over a round limit (as a double may be) does not take another step.
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * power;
+    for (const double factor : {1.0, 2.0, 2.5, 5.0})
+        if (factor * power >= rough * (1 - 1e-9)) {
+            step = factor * power;
+            break;
+        }
+    AmountScale scale;
+    scale.step = step;
+    scale.below = int(std::ceil(-low / step - 1e-9));
+    scale.above = int(std::ceil(high / step - 1e-9));
+    if (scale.intervals() == 0)
+        scale.above = 1;
+    return scale;
+}
+
+namespace {
+
+// The next round step above the given one.
+double nextStep(double step)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    for (const double factor : {1.0, 2.0, 2.5, 5.0})
+        if (factor * power > step * (1 + 1e-9))
+            return factor * power;
+    return 10 * power;
+}
+
+int stepsFor(double figure, double step)
+{
+    return std::max(0, int(std::ceil(figure / step - 1e-9)));
+}
+
+} // namespace
+
+std::pair<AmountScale, AmountScale> alignedScales(double leftLow, double leftHigh, double rightLow, double rightHigh)
+{
+    const AmountScale left = amountScale(leftLow, leftHigh);
+    const AmountScale fine = amountScale(rightLow, rightHigh, left.intervals());
+    const double leftSpan = std::max(std::max(leftHigh, 0.0) - std::min(leftLow, 0.0), 0.01);
+    const double rightSpan = std::max(std::max(rightHigh, 0.0) - std::min(rightLow, 0.0), 0.01);
+    std::pair<AmountScale, AmountScale> best;
+    double leastRoom = 0;
+    double step = fine.step;
+    for (int tried = 0; tried < 4; ++tried, step = nextStep(step)) {
+        AmountScale l = left, r;
+        r.step = step;
+        l.below = r.below = std::max(left.below, stepsFor(-rightLow, step));
+        l.above = r.above = std::max(left.above, stepsFor(rightHigh, step));
+        const double room = l.intervals() * l.step / leftSpan + r.intervals() * r.step / rightSpan;
+        if (tried == 0 || room < leastRoom)
+            best = {l, r}, leastRoom = room;
+    }
+    return best;
+}
+
+QStringList AmountScale::labels() const
+{
+    // Each label in its own unit, as amounts are said: 5000, 1万, 2.5万, 5000万, 1.5亿.
+    QStringList labels;
+    for (int i = -below; i <= above; ++i) {
+        const double value = i * step;
+        const double size = std::abs(value);
+        const double unit = size >= 1e8 ? 1e8 : size >= 1e4 ? 1e4 : 1;
+        QString text = QString::number(value / unit, 'f', 6);
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        if (text == QStringLiteral("-0"))
+            text = QStringLiteral("0");
+        labels << text + (unit == 1e8 ? QStringLiteral("亿") : unit == 1e4 ? QStringLiteral("万") : QString());
+    }
+    return labels;
 }

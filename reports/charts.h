@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 enum class MoneyFlow { Expense, Income };
 
@@ -63,3 +64,25 @@ struct YearsChart
 
 // Every year of the ledger with its sums, its balance and the running balance.
 YearsChart computeYearsChart(DbRecordset &recordset);
+
+// The amount axis of a chart: round limits just above (and below) the figures, in steps of 1, 2, 2.5
+// or 5 times a power of ten, zero always on it, and labels in 万 or 亿 when the amounts are large.
+struct AmountScale
+{
+    double step = 1;
+    int below = 0; // steps under zero
+    int above = 1; // steps over zero
+
+    double low() const { return -below * step; }
+    double high() const { return above * step; }
+    int intervals() const { return below + above; }
+    // The label of every step from the lowest to the highest: "0", "5000", "1万", "2.5万", "1.5亿".
+    QStringList labels() const;
+};
+
+// The scale of figures from low to high in about the given number of steps.
+AmountScale amountScale(double low, double high, int steps = 5);
+// The scales of one chart's left and right axis, for the figures of each: both get as many steps
+// under and over zero, so their zero and their grid lines meet, with the step of the right one
+// chosen to leave the least room unused on both.
+std::pair<AmountScale, AmountScale> alignedScales(double leftLow, double leftHigh, double rightLow, double rightHigh);

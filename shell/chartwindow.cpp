@@ -13,6 +13,7 @@
 #include "ui/units.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -22,12 +23,14 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
+#include <QHelpEvent>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
@@ -80,17 +83,45 @@ QString groupName(const QString &name)
 }
 
 // The axis of categories keeps each text once: a cut name that repeats another is told apart by
-// invisible marks, so every bar keeps its own row.
-QStringList distinctLabels(const QStringList &names)
+// invisible marks, so every bar keeps its own row. A length of 0 keeps every name whole.
+QStringList distinctLabels(const QStringList &names, int length)
 {
     QStringList labels;
     for (const QString &name : names) {
-        QString label = name.size() > shownNameLength ? name.left(shownNameLength - 1) + QStringLiteral("…") : name;
+        QString label = length > 0 && name.size() > length ? name.left(length - 1) + QStringLiteral("…") : name;
         while (labels.contains(label))
             label += QChar(0x200B);
         labels.append(label);
     }
     return labels;
+}
+
+// The amount and share of each bar of a share chart stand beside its end where the plate has room
+// for them, else inside the bar's end in white.
+void placeValueLabels(QChart *chart)
+{
+    if (chart->series().isEmpty())
+        return;
+    QAbstractSeries *series = chart->series().first();
+    const QRectF plot = chart->plotArea();
+    for (QGraphicsItem *item : chart->childItems()) {
+        auto *label = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+        if (!label || !label->data(0).isValid())
+            continue;
+        const double value = label->data(1).toDouble();
+        const int row = label->data(0).toInt();
+        const QPointF end = chart->mapToPosition(QPointF(value, row), series);
+        const QPointF zero = chart->mapToPosition(QPointF(0, row), series);
+        const QRectF box = label->boundingRect();
+        const bool negative = value < 0;
+        qreal x = negative ? end.x() - box.width() - 6 : end.x() + 6;
+        const bool outside = negative ? x >= plot.left() - 2 : x + box.width() <= plot.right() + 12;
+        const bool inside = !outside && std::abs(end.x() - zero.x()) >= box.width() + 12;
+        if (inside)
+            x = negative ? end.x() + 6 : end.x() - box.width() - 6;
+        label->setBrush(inside ? QColor(Qt::white) : inkColour);
+        label->setPos(x, end.y() - box.height() / 2);
+    }
 }
 
 // Captions in the program's font and ink; grid lines only across the amounts.
@@ -105,12 +136,23 @@ Axis *dressed(Axis *axis, bool grid)
     return axis;
 }
 
-QValueAxis *amountAxis(double low, double high)
+// An axis of amounts on round limits, its labels in 万 and 亿 at their values.
+void setScale(QCategoryAxis *axis, const AmountScale &scale)
 {
-    auto *axis = new QValueAxis;
-    axis->setRange(low, high);
-    axis->applyNiceNumbers();
-    axis->setLabelFormat(QStringLiteral("%.2f"));
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setStartValue(scale.low());
+    const QStringList labels = scale.labels();
+    for (int i = 0; i < labels.size(); ++i)
+        axis->append(labels[i], scale.low() + i * scale.step);
+    axis->setRange(scale.low(), scale.high());
+}
+
+QCategoryAxis *amountAxis(const AmountScale &scale)
+{
+    auto *axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    setScale(axis, scale);
     return dressed(axis, true);
 }
 
@@ -175,6 +217,7 @@ ChartWindow::ChartWindow(Prompter &prompter, QWidget *parent)
     view->setAutoFillBackground(false);
     view->viewport()->setAutoFillBackground(false);
     view->setRenderHint(QPainter::Antialiasing);
+    view->viewport()->installEventFilter(this);
     scroller->setWidget(view);
     view->resize(scroller->size());
     units.emptyState->setTextColour(quietColour);
@@ -289,7 +332,7 @@ QChart *ChartWindow::chart() const
     return view->chart();
 }
 
-QChart *ChartWindow::newChart()
+QChart *ChartWindow::newChart() const
 {
     auto *chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -300,16 +343,26 @@ QChart *ChartWindow::newChart()
     chart->legend()->setFont(programFont(12));
     chart->legend()->setLabelColor(inkColour);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+void ChartWindow::installChart(QChart *chart)
+{
     // The labels drawn beside the bars and the series belong to the chart and go with it.
-    valueLabels.clear();
     shownPeriods.reset();
+    hoverTip.clear();
+    QToolTip::hideText();
     // The old chart may be the one whose click or hover is being handled: it goes once that is over.
     QChart *old = view->chart();
     view->setChart(chart);
     if (old)
         old->deleteLater();
-    connect(chart, &QChart::plotAreaChanged, this, &ChartWindow::placeValueLabels);
-    return chart;
+}
+
+void ChartWindow::setCaption(const QString &figures, const QString &hint)
+{
+    figureCaption = figures;
+    units.caption->setText(figures + hint);
 }
 
 void ChartWindow::redraw()
@@ -322,7 +375,7 @@ void ChartWindow::redraw()
     }
     if (current == ChartTab::Months) {
         const MonthsChart months = computeMonthsChart(userRecordset, year);
-        units.caption->setText(QStringLiteral("%1年每月的收入、支出和结余").arg(year));
+        setCaption(QStringLiteral("%1年每月的收入、支出和结余").arg(year));
         if (months.empty)
             return showEmptyState(QStringLiteral("%1年没有收支记录。\n\n请点击上方的年份，换一个年份看看。").arg(year));
         periods = months.months;
@@ -330,7 +383,7 @@ void ChartWindow::redraw()
         for (const PeriodFigures &m : periods)
             income.add(m.income.text), expense.add(m.expense.text);
         const bool known = income.known && expense.known;
-        units.caption->setText(QStringLiteral("%1年　收入合计：%2 元　支出合计：%3 元　结余：%4 元")
+        setCaption(QStringLiteral("%1年　收入合计：%2 元　支出合计：%3 元　结余：%4 元")
                                    .arg(year)
                                    .arg(income.text(), expense.text(),
                                         known ? centsText(income.cents - expense.cents) : amountOutOfRangeText));
@@ -339,11 +392,11 @@ void ChartWindow::redraw()
     }
     const YearsChart years = computeYearsChart(userRecordset);
     if (years.years.isEmpty()) {
-        units.caption->setText(QStringLiteral("历年的收入、支出和结余"));
+        setCaption(QStringLiteral("历年的收入、支出和结余"));
         return showEmptyState(QStringLiteral("账本中还没有收支记录。\n\n在“添加”页面记下收入和支出后，这里会画出每一年的收支。"));
     }
     periods = years.years;
-    units.caption->setText(QStringLiteral("%1年至%2年　每年的收入、支出和结余，累计结余：%3 元")
+    setCaption(QStringLiteral("%1年至%2年　每年的收入、支出和结余，累计结余：%3 元")
                                .arg(periods.first().caption, periods.last().caption, periods.last().runningBalance.text));
     drawPeriods(periods, true);
 }
@@ -354,30 +407,51 @@ void ChartWindow::drawShares()
     const QString range = dateText(start, 1) + QStringLiteral(" 至 ") + dateText(end, 1);
     ShareChart result;
     if (!computeShares(userRecordset, true, shownFlow, start, end, opened, prompter, &result)) {
-        units.caption->setText(range);
+        setCaption(range);
         return showEmptyState(QStringLiteral("请在“查看”页面选择正确的日期范围。"));
     }
     shares = result;
     const QString within = opened ? QStringLiteral("“%1”的").arg(groupName(*opened)) : QString();
     if (shares.groups.isEmpty()) {
-        units.caption->setText(range);
+        setCaption(range);
         return showEmptyState(QStringLiteral("%1 %2没有%3记录。\n\n请在“查看”页面换一个日期范围，或点击“%4”看看。")
                                   .arg(range, within, flow, flowName(shownFlow == MoneyFlow::Expense ? MoneyFlow::Income : MoneyFlow::Expense)));
     }
-    units.caption->setText(opened ? QStringLiteral("%1　%2%3合计：%4 元，按项目名称。点击“返回”回到项目类型。")
-                                        .arg(range, within, flow, shares.total.text)
-                                  : QStringLiteral("%1　%2合计：%3 元，按项目类型。点击一项，查看其中的项目名称。")
-                                        .arg(range, flow, shares.total.text));
+    // The hint is for the window: a saved or printed chart carries the figures alone.
+    if (opened)
+        setCaption(QStringLiteral("%1　%2%3合计：%4 元，按项目名称。").arg(range, within, flow, shares.total.text),
+                   QStringLiteral("点击“返回”回到项目类型。"));
+    else
+        setCaption(QStringLiteral("%1　%2合计：%3 元，按项目类型。").arg(range, flow, shares.total.text),
+                   QStringLiteral("点击一项，查看其中的项目名称。"));
 
     const int rows = int(shares.groups.size());
     const int height = std::max(scroller->height(), 56 + rows * shareRowHeight);
     const bool scrolls = height > scroller->height();
     view->resize(scroller->width() - (scrolls ? scroller->verticalScrollBar()->sizeHint().width() : 0), height);
 
+    QChart *chart = shareChart(false);
+    installChart(chart);
+    QBarSet *set = qobject_cast<QAbstractBarSeries *>(chart->series().first())->barSets().first();
+    connect(set, &QBarSet::hovered, this, [this, set](bool on, int index) { showTip(on, set->label(), index); });
+    // The names are drawn after the click is handled, not inside the chart that reports it.
+    connect(
+        set, &QBarSet::clicked, this,
+        [this, rows](int index) {
+            if (!opened && index >= 0 && index < rows && rows == shares.groups.size())
+                openType(shares.groups[rows - 1 - index].name);
+        },
+        Qt::QueuedConnection);
+    placeValueLabels(chart);
+}
+
+QChart *ChartWindow::shareChart(bool wholeNames) const
+{
+    const int rows = int(shares.groups.size());
     QChart *chart = newChart();
     chart->legend()->hide();
     auto *series = new QHorizontalBarSeries;
-    QBarSet *set = barSet(flow, shownFlow == MoneyFlow::Expense ? expenseColour : incomeColour);
+    QBarSet *set = barSet(flowName(shownFlow), shownFlow == MoneyFlow::Expense ? expenseColour : incomeColour);
     // The axis counts from the bottom: the largest group is appended last to stand at the top.
     QStringList names;
     double low = 0, high = 0;
@@ -390,14 +464,11 @@ void ChartWindow::drawShares()
     }
     series->append(set);
     // A few groups keep bars of a row's thickness instead of filling the plate.
-    const double band = double(height - 70) / rows;
+    const double band = double(view->height() - 70) / rows;
     series->setBarWidth(std::min(0.62, shareRowHeight * 0.8 / band));
     chart->addSeries(series);
-    // Room beyond the longest bar (and before the most negative one) for its amount and share.
-    const double span = std::max(high - low, 0.01);
-    QValueAxis *amounts = amountAxis(low < 0 ? low - span * 0.45 : 0, high > 0 ? high + span * 0.42 : 0);
-    amounts->setTickCount(6);
-    QBarCategoryAxis *categories = categoryAxis(distinctLabels(names));
+    QCategoryAxis *amounts = amountAxis(amountScale(low, high));
+    QBarCategoryAxis *categories = categoryAxis(distinctLabels(names, wholeNames ? 0 : shownNameLength));
     chart->addAxis(amounts, Qt::AlignBottom);
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(amounts);
@@ -411,38 +482,9 @@ void ChartWindow::drawShares()
         label->setBrush(inkColour);
         label->setData(0, i);
         label->setData(1, g.amount.value);
-        valueLabels.append(label);
     }
-    connect(set, &QBarSet::hovered, this, [this, set](bool on, int index) {
-        if (on)
-            QToolTip::showText(QCursor::pos(), barTip(set->label(), index), view);
-        else
-            QToolTip::hideText();
-    });
-    // The names are drawn after the click is handled, not inside the chart that reports it.
-    connect(
-        set, &QBarSet::clicked, this,
-        [this, rows](int index) {
-            if (!opened && index >= 0 && index < rows && rows == shares.groups.size())
-                openType(shares.groups[rows - 1 - index].name);
-        },
-        Qt::QueuedConnection);
-    placeValueLabels();
-}
-
-void ChartWindow::placeValueLabels()
-{
-    QChart *chart = view->chart();
-    if (!chart || valueLabels.isEmpty() || chart->series().isEmpty())
-        return;
-    QAbstractSeries *series = chart->series().first();
-    for (QGraphicsSimpleTextItem *label : valueLabels) {
-        const double value = label->data(1).toDouble();
-        const QPointF end = chart->mapToPosition(QPointF(value, label->data(0).toInt()), series);
-        const QRectF box = label->boundingRect();
-        const qreal x = value < 0 ? end.x() - box.width() - 6 : end.x() + 6;
-        label->setPos(x, end.y() - box.height() / 2);
-    }
+    connect(chart, &QChart::plotAreaChanged, chart, [chart] { placeValueLabels(chart); });
+    return chart;
 }
 
 void ChartWindow::drawPeriods(const QList<PeriodFigures> &list, bool running)
@@ -450,22 +492,28 @@ void ChartWindow::drawPeriods(const QList<PeriodFigures> &list, bool running)
     QStringList captions;
     QList<qreal> incomes, expenses;
     QList<QPointF> balances, totals;
-    double low = 0, high = 0;
+    double low = 0, high = 0, runningLow = 0, runningHigh = 0;
     for (int i = 0; i < list.size(); ++i) {
         const PeriodFigures &p = list[i];
         captions.append(p.caption);
         incomes.append(p.income.value);
         expenses.append(p.expense.value);
         balances.append(QPointF(i, p.balance.value));
-        if (running)
+        if (running) {
             totals.append(QPointF(i, p.runningBalance.value));
-        for (double v : {p.income.value, p.expense.value, p.balance.value, running ? p.runningBalance.value : 0.0}) {
+            runningLow = std::min(runningLow, p.runningBalance.value);
+            runningHigh = std::max(runningHigh, p.runningBalance.value);
+        }
+        for (double v : {p.income.value, p.expense.value, p.balance.value}) {
             low = std::min(low, v);
             high = std::max(high, v);
         }
     }
-    const double span = std::max(high - low, 0.01);
-    const double bottom = low < 0 ? low - span * 0.05 : 0, top = high + span * 0.08;
+    // The running balance of many years outgrows every year's figures: it has an axis of its own
+    // on the right, whose zero and grid lines meet those of the years.
+    AmountScale scale = amountScale(low, high), runningScale;
+    if (running)
+        std::tie(scale, runningScale) = alignedScales(low, high, runningLow, runningHigh);
     // Another year of the same chart moves the bars and lines it has, which is quicker than a new chart.
     if (shownPeriods && shownPeriods->captions == captions && (shownPeriods->running != nullptr) == running) {
         for (int i = 0; i < list.size(); ++i) {
@@ -473,10 +521,11 @@ void ChartWindow::drawPeriods(const QList<PeriodFigures> &list, bool running)
             shownPeriods->expense->replace(i, expenses[i]);
         }
         shownPeriods->balance->replace(balances);
-        if (running)
+        setScale(shownPeriods->amounts, scale);
+        if (running) {
             shownPeriods->running->replace(totals);
-        shownPeriods->amounts->setRange(bottom, top);
-        shownPeriods->amounts->applyNiceNumbers();
+            setScale(shownPeriods->runningAmounts, runningScale);
+        }
         return;
     }
 
@@ -499,32 +548,56 @@ void ChartWindow::drawPeriods(const QList<PeriodFigures> &list, bool running)
     chart->addSeries(balance);
     if (total)
         chart->addSeries(total);
-    QValueAxis *amounts = amountAxis(bottom, top);
+    QCategoryAxis *amounts = amountAxis(scale);
+    QCategoryAxis *runningAmounts = nullptr;
     QAbstractAxis *categories = captions.size() <= maxCaptions ? static_cast<QAbstractAxis *>(categoryAxis(captions)) : sparseAxis(captions);
-    shownPeriods = ShownPeriods{captions, income, expense, balance, total, amounts};
     chart->addAxis(categories, Qt::AlignBottom);
     chart->addAxis(amounts, Qt::AlignLeft);
-    for (QAbstractSeries *s : chart->series()) {
+    for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(bars), static_cast<QAbstractSeries *>(balance)}) {
         s->attachAxis(categories);
         s->attachAxis(amounts);
     }
+    if (total) {
+        // In the running balance's colour, so the axis tells which line it measures.
+        runningAmounts = amountAxis(runningScale);
+        runningAmounts->setGridLineVisible(false);
+        runningAmounts->setLabelsColor(runningColour);
+        chart->addAxis(runningAmounts, Qt::AlignRight);
+        total->attachAxis(categories);
+        total->attachAxis(runningAmounts);
+    }
+    installChart(chart);
+    shownPeriods = ShownPeriods{captions, income, expense, balance, total, amounts, runningAmounts};
     for (QBarSet *set : {income, expense})
-        connect(set, &QBarSet::hovered, this, [this, set](bool on, int index) {
-            if (on)
-                QToolTip::showText(QCursor::pos(), barTip(set->label(), index), view);
-            else
-                QToolTip::hideText();
-        });
+        connect(set, &QBarSet::hovered, this, [this, set](bool on, int index) { showTip(on, set->label(), index); });
     for (QLineSeries *line : {balance, total}) {
         if (!line)
             continue;
-        connect(line, &QLineSeries::hovered, this, [this, line](const QPointF &point, bool on) {
-            if (on)
-                QToolTip::showText(QCursor::pos(), barTip(line->name(), qRound(point.x())), view);
-            else
-                QToolTip::hideText();
-        });
+        connect(line, &QLineSeries::hovered, this,
+                [this, line](const QPointF &point, bool on) { showTip(on, line->name(), qRound(point.x())); });
     }
+}
+
+void ChartWindow::showTip(bool on, const QString &set, int index)
+{
+    hoverTip = on ? barTip(set, index) : QString();
+    if (on)
+        QToolTip::showText(QCursor::pos(), hoverTip, view);
+    else
+        QToolTip::hideText();
+}
+
+bool ChartWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The chart's items carry no tooltips of their own, so the scene would answer the view's
+    // tooltip event, which comes soon after every move of the mouse, by hiding the tip its bar
+    // or point showed. The tip of the bar under the mouse is shown again instead.
+    if (watched == view->viewport() && event->type() == QEvent::ToolTip) {
+        if (!hoverTip.isEmpty())
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), hoverTip, view);
+        return true;
+    }
+    return LayoutWindow::eventFilter(watched, event);
 }
 
 QString ChartWindow::barTip(const QString &set, int index) const
@@ -557,7 +630,9 @@ void ChartWindow::showEmptyState(const QString &text)
 {
     // The empty plate of a chart, with the words on it.
     view->resize(scroller->size());
-    newChart()->legend()->hide();
+    QChart *plate = newChart();
+    plate->legend()->hide();
+    installChart(plate);
     periods.clear();
     shares = ShareChart();
     units.emptyState->setText(text);
@@ -580,6 +655,27 @@ QString ChartWindow::captionText() const
     return units.caption->text();
 }
 
+QString ChartWindow::pictureTitle() const
+{
+    return units.tabs.value(int(current))->text() + QStringLiteral("　") + figureCaption;
+}
+
+std::unique_ptr<QChartView> ChartWindow::pictureView() const
+{
+    if (current != ChartTab::Shares || shares.groups.isEmpty())
+        return nullptr;
+    // Laid out at the window's size without being shown.
+    auto whole = std::make_unique<QChartView>(shareChart(true));
+    whole->setFrameShape(QFrame::NoFrame);
+    whole->setBackgroundBrush(Qt::NoBrush);
+    whole->setRenderHint(QPainter::Antialiasing);
+    whole->setAttribute(Qt::WA_DontShowOnScreen);
+    whole->resize(view->size());
+    whole->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return whole;
+}
+
 QImage ChartWindow::picture() const
 {
     const QSize size = view->size();
@@ -593,9 +689,12 @@ QImage ChartWindow::picture() const
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(programFont(14, true));
     painter.setPen(inkColour);
-    const QString title = units.tabs.value(int(current))->text() + QStringLiteral("　") + units.caption->text();
-    painter.drawText(QRect(12, 0, size.width() - 24, heading), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, title);
-    view->render(&painter, QRectF(0, heading, size.width(), size.height()), view->viewport()->rect());
+    painter.drawText(QRect(12, 0, size.width() - 24, heading), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, pictureTitle());
+    const QRectF target(0, heading, size.width(), size.height());
+    if (const std::unique_ptr<QChartView> whole = pictureView())
+        whole->render(&painter, target, whole->viewport()->rect());
+    else
+        view->render(&painter, target, view->viewport()->rect());
     return image;
 }
 
@@ -651,6 +750,27 @@ void ChartWindow::openPrintPreview()
     preview->show();
 }
 
+QPoint chartWindowPlace(const QRect &main, const QSize &size, const QRect &screen)
+{
+    // The skin, menu, help, minimise and close buttons at the right of the main window's title bar.
+    const QRect titleButtons(main.right() - 169, main.top(), 170, 28);
+    constexpr int gap = 8;
+    const auto within = [&](QPoint place) {
+        place.setX(std::max(screen.left(), std::min(place.x(), screen.right() + 1 - size.width())));
+        place.setY(std::max(screen.top(), std::min(place.y(), screen.bottom() + 1 - size.height())));
+        return place;
+    };
+    // Beside the main window, right first; else over it below its title bar and a little to the
+    // right; else as far left as to leave its title buttons free.
+    const QPoint below = main.topLeft() + QPoint(48, 40);
+    for (const QPoint &place : {QPoint(main.right() + 1 + gap, main.top()), QPoint(main.left() - gap - size.width(), main.top()),
+                                below, within(QPoint(titleButtons.left() - gap - size.width(), below.y()))})
+        if (screen.contains(QRect(place, size)) && !QRect(place, size).intersects(titleButtons))
+            return place;
+    // A screen too small for both: within it.
+    return within(below);
+}
+
 ChartWindow *openChartWindow(MainWindow *main, Prompter &prompter, ChartTab tab)
 {
     auto *window = main->findChild<ChartWindow *>(QString(), Qt::FindDirectChildrenOnly);
@@ -658,7 +778,9 @@ ChartWindow *openChartWindow(MainWindow *main, Prompter &prompter, ChartTab tab)
         window = new ChartWindow(prompter, main);
         // The figures are the session's ledger's: the window goes when the session ends.
         QObject::connect(main, &MainWindow::sessionEnded, window, &QObject::deleteLater);
-        window->move(main->geometry().center() - window->rect().center());
+        const QScreen *screen = main->screen();
+        window->move(chartWindowPlace(main->frameGeometry(), window->frameGeometry().size(),
+                                      screen ? screen->availableGeometry() : main->frameGeometry()));
     }
     const ViewUnits view = ViewUnits::bind(*main->page(QStringLiteral("view")));
     const StatisticsUnits statistics = StatisticsUnits::bind(*main->page(QStringLiteral("statistics")));

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 
+#include <memory>
 #include <optional>
 
 class MainWindow;
@@ -18,9 +19,8 @@ class Prompter;
 class QChart;
 class QChartView;
 class QBarSet;
-class QGraphicsSimpleTextItem;
 class QLineSeries;
-class QValueAxis;
+class QCategoryAxis;
 class QPrinter;
 class QScrollArea;
 
@@ -54,20 +54,31 @@ public:
     // The exact amount a hovered bar or point tells, as its tooltip shows it.
     QString barTip(const QString &set, int index) const;
 
-    // The chart with its caption on white, as saved and printed.
+    // The chart with its figures on white, as saved and printed: names whole, no hints for the window.
     QImage picture() const;
     void savePicture();
     void paintForPrinter(QPrinter *printer) const;
+    // The picture's title: the tab and the caption's figures, without the hint the window adds for the mouse.
+    QString pictureTitle() const;
+    // The chart of the picture where it differs from the window's: the share chart, which names
+    // every group whole where the window cuts long names. Null for the months and the years.
+    std::unique_ptr<QChartView> pictureView() const;
     void openPrintPreview();
     QPrintPreviewDialog *printPreview() const { return preview; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void drawShares();
     void drawPeriods(const QList<PeriodFigures> &periods, bool running);
+    QChart *shareChart(bool wholeNames) const;
     void showEmptyState(const QString &text);
-    void placeValueLabels();
     void showTabs();
-    QChart *newChart();
+    QChart *newChart() const;
+    void installChart(QChart *chart);
+    void setCaption(const QString &figures, const QString &hint = {});
+    void showTip(bool on, const QString &set, int index);
 
     Prompter &prompter;
     ChartTab current = ChartTab::Shares;
@@ -82,18 +93,23 @@ private:
     QChartView *view;
     ShareChart shares;
     QList<PeriodFigures> periods;
-    QList<QGraphicsSimpleTextItem *> valueLabels;
+    QString figureCaption;
+    QString hoverTip; // of the bar or point under the mouse
     // The series of the months or years chart on show, kept to take the figures of another year.
     struct ShownPeriods
     {
         QStringList captions;
         QBarSet *income, *expense;
         QLineSeries *balance, *running;
-        QValueAxis *amounts;
+        QCategoryAxis *amounts, *runningAmounts;
     };
     std::optional<ShownPeriods> shownPeriods;
     QPointer<QPrintPreviewDialog> preview;
 };
+
+// Where the chart window opens: beside the main window when the screen has room, else over it a
+// little down and to the right, leaving its title bar and menu in sight; within the screen.
+QPoint chartWindowPlace(const QRect &main, const QSize &size, const QRect &screen);
 
 // Opens the chart window of the main window's session, or brings it forward, on the given tab with
 // the view page's date range and the statistics page's year. It closes when the session ends.

@@ -50,6 +50,9 @@ private slots:
     void yearsAreTheStatisticsFigures();
     void yearsOfAnEmptyLedger();
     void figuresBeyondTheLimit();
+    void amountScales_data();
+    void amountScales();
+    void alignedScalesShareZero();
 
 private:
     LedgerFolder *folder = nullptr;
@@ -275,6 +278,53 @@ void TestCharts::figuresBeyondTheLimit()
     QCOMPARE(years.years[0].expense.text, amountOutOfRangeText);
     QCOMPARE(years.years[1].balance.text, "3.00");
     QCOMPARE(years.years[1].runningBalance.text, amountOutOfRangeText);
+}
+
+void TestCharts::amountScales_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QStringList>("labels"); // from the lowest limit to the highest
+    QTest::newRow("a largest type of 147,554") << 0.0 << 147554.0 << QStringList{"0", "5万", "10万", "15万"};
+    QTest::newRow("a figure on a round limit") << 0.0 << 150000.0 << QStringList{"0", "5万", "10万", "15万"};
+    QTest::newRow("a little over a limit") << 0.0 << 150000.01 << QStringList{"0", "5万", "10万", "15万", "20万"};
+    QTest::newRow("years of hundreds of millions")
+        << 0.0 << 147000000.0 << QStringList{"0", "5000万", "1亿", "1.5亿"};
+    QTest::newRow("quarter steps") << 0.0 << 11000.0 << QStringList{"0", "2500", "5000", "7500", "1万", "1.25万"};
+    QTest::newRow("small amounts") << 0.0 << 12.5 << QStringList{"0", "2.5", "5", "7.5", "10", "12.5"};
+    QTest::newRow("cents") << 0.0 << 0.33 << QStringList{"0", "0.1", "0.2", "0.3", "0.4"};
+    QTest::newRow("a negative month") << -2.25 << 6200.5 << QStringList{"-2000", "0", "2000", "4000", "6000", "8000"};
+    QTest::newRow("only losses") << -38000.0 << 0.0 << QStringList{"-4万", "-3万", "-2万", "-1万", "0"};
+    QTest::newRow("beyond 10,000亿") << 0.0 << 9999999999999.99 << QStringList{"0", "20000亿", "40000亿", "60000亿", "80000亿", "100000亿"};
+    QTest::newRow("nothing") << 0.0 << 0.0 << QStringList{"0", "1"};
+}
+
+// Round limits just beyond the figures, never about twice the largest, and labels in 万 and 亿.
+void TestCharts::amountScales()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QStringList, labels);
+    const AmountScale scale = amountScale(low, high);
+    QCOMPARE(scale.labels(), labels);
+    QCOMPARE(scale.intervals() + 1, labels.size());
+    QVERIFY(scale.low() <= low && scale.high() >= high);
+    // No more than one step of room on either side.
+    QVERIFY(scale.high() - scale.step < std::max(high, 0.0) || scale.high() == scale.step);
+    QVERIFY(scale.low() + scale.step > std::min(low, 0.0) || scale.low() == 0);
+}
+
+// The years chart's running balance on an axis of its own: each axis keeps round steps of its own
+// figures, and both put zero and their grid lines at the same heights.
+void TestCharts::alignedScalesShareZero()
+{
+    const auto [bars, running] = alignedScales(-3000, 120000, 0, 2600000);
+    QCOMPARE(bars.labels(), (QStringList{"-2.5万", "0", "2.5万", "5万", "7.5万", "10万", "12.5万", "15万"}));
+    QCOMPARE(running.labels(), (QStringList{"-50万", "0", "50万", "100万", "150万", "200万", "250万", "300万"}));
+    // A running balance below zero takes the bars' axis down with it.
+    const auto [spent, owed] = alignedScales(0, 50000, -90000, 10000);
+    QCOMPARE(spent.labels(), (QStringList{"-5万", "-4万", "-3万", "-2万", "-1万", "0", "1万", "2万", "3万", "4万", "5万"}));
+    QCOMPARE(owed.labels(), (QStringList{"-10万", "-8万", "-6万", "-4万", "-2万", "0", "2万", "4万", "6万", "8万", "10万"}));
 }
 
 QTEST_GUILESS_MAIN(TestCharts)

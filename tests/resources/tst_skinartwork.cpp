@@ -1,10 +1,12 @@
 // The green skin as the build writes it, and the pictures built into the program: every entry the
 // dressing asks for is there, and every picture decodes at the size its place needs.
+#include "appearance/dressing.h"
 #include "appearance/skinfile.h"
 #include "common/program.h"
 #include "resources/artwork.h"
 #include "tools/artwork/encoding.h"
 #include "tools/artwork/gifwriter.h"
+#include "ui/layouttable.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -14,7 +16,7 @@
 
 namespace {
 
-QImage skinPicture(const QString &name)
+QImage builtPicture(const QString &name)
 {
     return QImage::fromData(getSkinEntry(name));
 }
@@ -46,6 +48,7 @@ private slots:
     void backgroundSlots_data();
     void backgroundSlots();
     void skinNameAndVersion();
+    void birdsInEveryHeader();
     void programPictures_data();
     void programPictures();
     void highlightAnimation();
@@ -85,15 +88,15 @@ void TestSkinArtwork::buttonPictures()
     QFETCH(QSize, size);
     // The pictures are laid over the background at their natural size, unscaled: a picture of
     // another size would be cut or leave a strip of bare background.
-    const QImage normal = skinPicture(tag + QStringLiteral("正常图片"));
-    const QImage hover = skinPicture(tag + QStringLiteral("点燃图片"));
+    const QImage normal = builtPicture(tag + QStringLiteral("正常图片"));
+    const QImage hover = builtPicture(tag + QStringLiteral("点燃图片"));
     QCOMPARE(normal.size(), size);
     QCOMPARE(hover.size(), size);
     QVERIFY2(inkPixels(normal) > size.width() * size.height() / 20, "the normal picture is nearly empty");
     QVERIFY2(normal != hover, "lighting the button changes nothing");
     // The pressed picture is optional; when there is one it fits too.
     if (!getSkinEntry(tag + QStringLiteral("按下图片")).isEmpty()) {
-        const QImage pressed = skinPicture(tag + QStringLiteral("按下图片"));
+        const QImage pressed = builtPicture(tag + QStringLiteral("按下图片"));
         QCOMPARE(pressed.size(), size);
         QVERIFY(pressed != normal);
     }
@@ -132,7 +135,7 @@ void TestSkinArtwork::framePictures()
 {
     QFETCH(QString, name);
     QFETCH(QSize, size);
-    const QImage picture = skinPicture(name);
+    const QImage picture = builtPicture(name);
     QVERIFY2(!picture.isNull(), qPrintable(name));
     if (size.isValid())
         QCOMPARE(picture.size(), size);
@@ -160,8 +163,8 @@ void TestSkinArtwork::backgroundSlots()
     QCOMPARE(stated, count);
     for (int n = 1; n <= count; ++n) {
         const QString name = prefix + QString::number(n);
-        QCOMPARE(skinPicture(name).size(), QSize(860, 600));
-        QCOMPARE(skinPicture(name + QStringLiteral("_缩略图")).size(), QSize(200, 140));
+        QCOMPARE(builtPicture(name).size(), QSize(860, 600));
+        QCOMPARE(builtPicture(name + QStringLiteral("_缩略图")).size(), QSize(200, 140));
     }
     QVERIFY(getSkinEntry(prefix + QString::number(count + 1)).isEmpty());
     QVERIFY(getSkinEntry(prefix + QString::number(count + 1) + QStringLiteral("_缩略图")).isEmpty());
@@ -172,14 +175,41 @@ void TestSkinArtwork::skinNameAndVersion()
     QVERIFY(!getSkinEntry(QStringLiteral("皮肤名称")).isEmpty());
     QVERIFY(!getSkinEntry(QStringLiteral("皮肤版本")).isEmpty());
     // The borders are stretched to the window's edges: one pixel across.
-    QCOMPARE(skinPicture(QStringLiteral("横线_黑")).height(), 1);
-    QCOMPARE(skinPicture(QStringLiteral("横线_白")).height(), 1);
-    QCOMPARE(skinPicture(QStringLiteral("纵线_黑")).width(), 1);
-    QCOMPARE(skinPicture(QStringLiteral("纵线_白")).width(), 1);
+    QCOMPARE(builtPicture(QStringLiteral("横线_黑")).height(), 1);
+    QCOMPARE(builtPicture(QStringLiteral("横线_白")).height(), 1);
+    QCOMPARE(builtPicture(QStringLiteral("纵线_黑")).width(), 1);
+    QCOMPARE(builtPicture(QStringLiteral("纵线_白")).width(), 1);
     // The festival overlay sits in a navigation button's corner, inside the button.
-    const QImage festival = skinPicture(QStringLiteral("圣诞图标"));
+    const QImage festival = builtPicture(QStringLiteral("圣诞图标"));
     QVERIFY(!festival.isNull());
     QVERIFY(festival.width() <= 68 && festival.height() <= 75);
+}
+
+// A dialog stretches the background over itself and lays its content over it below its header:
+// the birds in the sky of the first landscape stand whole in the header of every dialog, as in the
+// main window's.
+void TestSkinArtwork::birdsInEveryHeader()
+{
+    const QImage landscape = builtPicture(QStringLiteral("背景图片1"));
+    QCOMPARE(landscape.size(), QSize(860, 600));
+    // The birds are the only dark strokes in the pale sky right of the navigation buttons.
+    int lowest = -1, strokes = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 540; x < 680; ++x)
+            if (qGray(landscape.pixel(x, y)) < 215)
+                lowest = y, ++strokes;
+    QVERIFY(strokes > 20);
+    int dialogs = 0;
+    for (const QString &name : layoutNames()) {
+        const LayoutTable table = loadLayout(name);
+        if (table.page || !table.size.isValid() || name == QStringLiteral("main") || name == QStringLiteral("splash"))
+            continue;
+        ++dialogs;
+        const double shown = (lowest + 1) * table.size.height() / 600.0;
+        QVERIFY2(shown < dialogHeaderHeight, qPrintable(QStringLiteral("%1: birds down to %2 px, the content from %3 px")
+                                                            .arg(name).arg(shown).arg(dialogHeaderHeight)));
+    }
+    QVERIFY(dialogs >= 2);
 }
 
 void TestSkinArtwork::programPictures_data()

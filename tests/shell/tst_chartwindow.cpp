@@ -25,6 +25,8 @@
 #include <QLineSeries>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 
 namespace {
@@ -56,6 +58,20 @@ QMap<QString, QString> barsOf(QChart *chart, const QString &set)
                     for (int i = 0; i < s->count(); ++i)
                         bars.insert(categories.value(i), amountText(s->at(i)));
     return bars;
+}
+
+// The amount axis a series is drawn against: its labels from the lowest to the highest.
+QCategoryAxis *amountAxisOf(QAbstractSeries *series)
+{
+    for (QAbstractAxis *axis : series->attachedAxes())
+        if (auto *amounts = qobject_cast<QCategoryAxis *>(axis); amounts && axis->orientation() == (qobject_cast<QHorizontalBarSeries *>(series) ? Qt::Horizontal : Qt::Vertical))
+            return amounts;
+    return nullptr;
+}
+
+QStringList labelsOf(QCategoryAxis *axis)
+{
+    return axis ? axis->categoriesLabels() : QStringList{"no amount axis"};
 }
 
 QStringList lineOf(QChart *chart, const QString &name)
@@ -92,9 +108,15 @@ private slots:
     void yearsAreTheStatisticsFigures();
     void manyYearsNameSomeYears();
     void tipsTellExactAmounts();
+    void tipsShowEveryTime();
+    void amountAxesAreRound();
+    void runningBalanceHasItsOwnAxis();
+    void opensBesideTheMainWindow_data();
+    void opensBesideTheMainWindow();
     void emptyStates_data();
     void emptyStates();
     void savingThePicture();
+    void picturesCarryNoHints();
     void printing();
 
 private:
@@ -466,6 +488,176 @@ void TestChartWindow::printing()
     const QByteArray bytes = pdf.readAll();
     QVERIFY(bytes.startsWith("%PDF"));
     QCOMPARE(QString::fromLatin1(bytes).count(QRegularExpression("/Type\\s*/Page[^s]")), 1);
+}
+
+// The bars of a type of 147,554 reach nearly across the chart: its axis ends at the next round
+// figure, 15万, not at twice the figure, and no axis reads like "150000000.00".
+void TestChartWindow::amountAxesAreRound()
+{
+    QVERIFY(userConnection.Execute("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq) values ('装修','地板',147554.00,0,'张三','2012-05-01')"));
+    QVERIFY(userConnection.Execute("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq) values ('理财','基金',0,150000000.00,'张三','2013-05-01')"));
+    showRange(QDate(2012, 1, 1), QDate(2012, 12, 31));
+    ChartWindow *chart = openFromView();
+    QVERIFY(chart);
+    QCategoryAxis *amounts = amountAxisOf(chart->chart()->series().first());
+    QCOMPARE(labelsOf(amounts), (QStringList{"0", "5万", "10万", "15万"}));
+    QCOMPARE(amounts->max(), 150000);
+    // Within a type, small figures in plain numbers.
+    chart->openType("餐饮");
+    QCOMPARE(labelsOf(amountAxisOf(chart->chart()->series().first())), (QStringList{"-10", "0", "10", "20", "30"}));
+
+    chart->chooseTab(ChartTab::Months);
+    chart->setYear(2012);
+    QCOMPARE(labelsOf(amountAxisOf(chart->chart()->series().first())), (QStringList{"-20万", "-10万", "0", "10万", "20万"}));
+    // Another year of the same chart takes its own axis.
+    chart->setYear(2013);
+    QCOMPARE(labelsOf(amountAxisOf(chart->chart()->series().first())), (QStringList{"0", "5000万", "1亿", "1.5亿"}));
+    chart->setYear(2014);
+    QCOMPARE(labelsOf(amountAxisOf(chart->chart()->series().first())),
+             (QStringList{"0", "1000", "2000", "3000", "4000", "5000"}));
+}
+
+// Twenty-seven years of a household that puts a little aside each year: the running balance grows
+// to many times a year's figures. It is drawn against an axis of its own on the right, so the
+// years' bars keep the height of the chart.
+void TestChartWindow::runningBalanceHasItsOwnAxis()
+{
+    QVERIFY(userConnection.Execute("delete from lcsj"));
+    for (int y = 1990; y <= 2016; ++y)
+        QVERIFY(userConnection.Execute(QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq) values ('工资','月薪',0,%1,'张三','%2-06-30'),"
+                                                      "('居住','房租',%3,0,'张三','%2-07-01')")
+                                           .arg(100000 + (y - 1990) * 1000).arg(y).arg(90000 + (y - 1990) * 500)));
+    ChartWindow *chart = openFromView();
+    QVERIFY(chart);
+    chart->chooseTab(ChartTab::Years);
+    QAbstractSeries *bars = chart->chart()->series().first();
+    QAbstractSeries *running = nullptr;
+    for (QAbstractSeries *series : chart->chart()->series())
+        if (series->name() == "累计结余")
+            running = series;
+    QVERIFY(running);
+    QCategoryAxis *barAxis = amountAxisOf(bars), *runningAxis = amountAxisOf(running);
+    QVERIFY(barAxis && runningAxis && barAxis != runningAxis);
+    QCOMPARE(runningAxis->alignment(), Qt::AlignRight);
+    QCOMPARE(barAxis->alignment(), Qt::AlignLeft);
+    // The largest bar, 126,000, reaches above four fifths of its axis; the running balance, 445,500
+    // at the end, is measured on its own.
+    QCOMPARE(labelsOf(barAxis), (QStringList{"0", "5万", "10万", "15万"}));
+    QCOMPARE(labelsOf(runningAxis), (QStringList{"0", "20万", "40万", "60万"}));
+    QCOMPARE(lineOf(chart->chart(), "累计结余").last(), "445500.00");
+}
+
+void TestChartWindow::opensBesideTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("room on the right") << QRect(10, 50, 860, 600) << QRect(0, 0, 1920, 1080) << QPoint(878, 50);
+    QTest::newRow("room on the left only") << QRect(1000, 50, 860, 600) << QRect(0, 0, 1920, 1080) << QPoint(132, 50);
+    QTest::newRow("a screen the main window fills half") << QRect(210, 100, 860, 600) << QRect(0, 0, 1280, 800) << QPoint(258, 140);
+    QTest::newRow("kept within the screen") << QRect(380, 180, 860, 600) << QRect(0, 0, 1280, 800) << QPoint(202, 200);
+    QTest::newRow("a second screen") << QRect(1930, 100, 860, 600) << QRect(1920, 0, 1280, 1024) << QPoint(1978, 140);
+}
+
+// The chart window opens beside the main window, or over it below its title bar, so the main
+// window's menu and title stay in sight; never exactly over it.
+void TestChartWindow::opensBesideTheMainWindow()
+{
+    QFETCH(QRect, main);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, place);
+    const QPoint placed = chartWindowPlace(main, QSize(860, 600), screen);
+    QCOMPARE(placed, place);
+    QVERIFY(screen.contains(QRect(placed, QSize(860, 600))));
+    // The main window's title bar with its menu button stays uncovered.
+    QVERIFY(!QRect(placed, QSize(860, 600)).intersects(QRect(main.left() + 698, main.top(), 160, 24)));
+
+    ChartWindow *chart = openFromView();
+    QVERIFY(chart);
+    QCOMPARE(chart->pos(), chartWindowPlace(window->frameGeometry(), chart->frameGeometry().size(),
+                                            window->screen()->availableGeometry()));
+    QVERIFY(chart->pos() != window->pos());
+}
+
+// What is saved or printed is the chart with its figures: no hint meant for the mouse, and every
+// type named whole where the window cuts long names.
+void TestChartWindow::picturesCarryNoHints()
+{
+    const QString longType = "家庭日常生活用品采购与维修";
+    QVERIFY(userConnection.Execute("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq) values ('" + longType + "','拖把',20.00,0,'张三','2012-05-01')"));
+    showRange(QDate(2012, 1, 1), QDate(2012, 12, 31));
+    ChartWindow *chart = openFromView();
+    QVERIFY(chart);
+    QVERIFY(chart->captionText().endsWith("点击一项，查看其中的项目名称。"));
+    QVERIFY(categoriesOf(chart->chart()).contains("家庭日常生活用品采…"));
+
+    const std::unique_ptr<QChartView> picture = chart->pictureView();
+    QCOMPARE(picture->size(), chart->findChild<QChartView *>()->size());
+    const QStringList names = categoriesOf(picture->chart());
+    QVERIFY2(names.contains(longType), qPrintable(names.join(',')));
+    QVERIFY(!names.join(',').contains("…"));
+    QCOMPARE(chart->pictureTitle(), "钱花在哪里　2012-01-01 至 2012-12-31　支出合计：109.85 元，按项目类型。");
+
+    chart->openType("餐饮");
+    QVERIFY(chart->captionText().endsWith("点击“返回”回到项目类型。"));
+    QCOMPARE(chart->pictureTitle(), "钱花在哪里　2012-01-01 至 2012-12-31　“餐饮”的支出合计：40.75 元，按项目名称。");
+    // The picture is the title above that chart.
+    const QImage image = chart->picture();
+    QCOMPARE(image.deviceIndependentSize().toSize(), picture->size() + QSize(0, 40));
+}
+
+// A tip shows each time the mouse comes to a bar, also after it left one, when it comes back to
+// the same bar and on a chart drawn anew; and it stays while the mouse rests there, when the view
+// is asked for a tooltip of its own (which the program does soon after every move of the mouse,
+// within 20 ms once one tooltip was shown).
+void TestChartWindow::tipsShowEveryTime()
+{
+    showRange(QDate(2012, 1, 1), QDate(2012, 12, 31));
+    ChartWindow *chart = openFromView();
+    QVERIFY(chart);
+    auto *view = chart->findChild<QChartView *>();
+    QWidget *viewport = view->viewport();
+    // The moves go to the view itself: the offscreen platform would give them to whichever window
+    // it lists first under the pointer.
+    const auto moveTo = [&](double amount, int row) {
+        const QPointF at = chart->chart()->mapToPosition(QPointF(amount, row), chart->chart()->series().first());
+        const QPoint local = row < 0 ? QPoint(viewport->width() - 4, viewport->height() - 4)
+                                     : view->mapFromScene(chart->chart()->mapToScene(at));
+        QMouseEvent move(QEvent::MouseMove, local, viewport->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QHelpEvent rest(QEvent::ToolTip, local, viewport->mapToGlobal(local));
+        QApplication::sendEvent(viewport, &rest);
+    };
+    const auto tipWindows = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(), [](QWidget *w) { return w->windowType() == Qt::ToolTip && w->isVisible(); });
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const int row : {1, 0, 0, 1}) {
+            moveTo(0, -1); // off the bars
+            QTRY_VERIFY(!QToolTip::isVisible());
+            // The offscreen platform may hand the activation to the main window when a tip's
+            // window goes, and a tip hides when a window is deactivated: the chart window is made
+            // active again before each try, and a try that lost it is made again.
+            for (int attempt = 0;; ++attempt) {
+                QTRY_COMPARE(tipWindows(), 0);
+                chart->activateWindow();
+                QTRY_VERIFY(chart->isActiveWindow());
+                moveTo(10, row);
+                QTRY_VERIFY2(QToolTip::isVisible(), qPrintable(QStringLiteral("round %1, row %2").arg(round).arg(row)));
+                QCOMPARE(QToolTip::text(), chart->barTip("支出", row));
+                // Resting on the bar keeps the tip past the moment a hidden one would be gone.
+                moveTo(12, row);
+                QTest::qWait(400);
+                if (chart->isActiveWindow() || attempt == 3)
+                    break;
+                moveTo(0, -1);
+            }
+            QVERIFY2(QToolTip::isVisible(), qPrintable(QStringLiteral("round %1, row %2").arg(round).arg(row)));
+            QCOMPARE(QToolTip::text(), chart->barTip("支出", row));
+        }
+        chart->redraw();
+    }
 }
 
 QTEST_MAIN(TestChartWindow)

@@ -12,6 +12,9 @@
 namespace {
 
 const QSize backgroundSize(860, 600);
+// The dialogs stretch the background over their height and lay their content over it from 50 px
+// down: birds above 36 px stay in the header of every window up to 830 px high.
+const QPointF birds[] = {QPointF(580, 30), QPointF(604, 20), QPointF(626, 32)};
 
 QImage opaqueImage(QSize size, const QColor &colour)
 {
@@ -176,7 +179,7 @@ QImage landscapeBackground(int which)
         }
         // a few birds far away
         p.setPen(QPen(QColor(0x5e, 0x7a, 0x6c, 150), 1.4, Qt::SolidLine, Qt::RoundCap));
-        for (QPointF b : {QPointF(580, 62), QPointF(604, 50), QPointF(626, 66)}) {
+        for (QPointF b : birds) {
             p.drawArc(QRectF(b.x() - 8, b.y() - 3, 8, 6), 20 * 16, 140 * 16);
             p.drawArc(QRectF(b.x(), b.y() - 3, 8, 6), 20 * 16, 140 * 16);
         }
