@@ -12,8 +12,8 @@
 
 #include "common/program.h"
 #include "dataaccess/instances.h"
-#include "dataaccess/xls/sheetfile.h"
-#include "dataaccess/xls/xlsformat.h"
+#include "dataaccess/sheets/sheetfile.h"
+#include "dataaccess/sheets/numberformats.h"
 #include "common/datetext.h"
 #include "exchange/excelexchange.h"
 #include "shell/mainwindow.h"

@@ -1,6 +1,6 @@
 // Writing and reading an exchange sheet of ledger rows, against writing and reading the same
 // cells as a CSV text file: the plainest export a ledger could make.
-#include "dataaccess/xls/xlsworkbook.h"
+#include "dataaccess/sheets/xlsfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "dbconnection.h"
 #include "jetfunctions.h"
 #include "jet/jetconversion.h"
-#include "xls/xlsformat.h"
-#include "xls/sheetfile.h"
-#include "xls/xlsworkbook.h"
+#include "sheets/numberformats.h"
+#include "sheets/sheetfile.h"
+#include "sheets/xlsfile.h"
 
 #include "pg/serverstore.h"
 

@@ -4,7 +4,7 @@
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "dataaccess/dbrecordset.h"
-#include "dataaccess/xls/sheetfile.h"
+#include "dataaccess/sheets/sheetfile.h"
 #include "exchange/autobackup.h"
 #include "ledger/entry.h"
 #include "ledger/lookups.h"

@@ -23,7 +23,7 @@
 #include "xlschecks.h"
 
 #include "common/gbk.h"
-#include "dataaccess/xls/csvfile.h"
+#include "dataaccess/sheets/csvfile.h"
 
 #include <QStringDecoder>
 

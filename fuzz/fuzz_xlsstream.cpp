@@ -2,7 +2,7 @@
 // back out unchanged, and the workbook meets every promise of the reader and the writer.
 #include "xlschecks.h"
 
-#include "dataaccess/xls/compoundfile.h"
+#include "dataaccess/sheets/compoundfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -17,8 +17,8 @@
 // it); a date outside the years 100 to 9999.
 #include "xlschecks.h"
 
-#include "dataaccess/xls/xlsformat.h"
-#include "dataaccess/xls/xlsxfile.h"
+#include "dataaccess/sheets/numberformats.h"
+#include "dataaccess/sheets/xlsxfile.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 // every other sheet reads as before; a refused write leaves the file as it was.
 #include "fuzzsupport.h"
 
-#include "dataaccess/xls/xlsworkbook.h"
+#include "dataaccess/sheets/xlsfile.h"
 
 #include <cmath>
 

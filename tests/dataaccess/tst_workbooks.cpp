@@ -3,7 +3,7 @@
 #include "support/filebytes.h"
 #include "ledgerfixture.h"
 
-#include "dataaccess/xls/xlsworkbook.h"
+#include "dataaccess/sheets/xlsfile.h"
 #include "testpaths.h"
 
 #include <QFile>
@@ -16,7 +16,7 @@ const QString filter = "where rq=ek.日期 and xmlx=ek.项目类型 and xmmc=ek.
 
 QString fixture(const QString &name)
 {
-    return QStringLiteral(KELM_TEST_DATA_DIR "/xls/fixtures/") + name;
+    return QStringLiteral(KELM_TEST_DATA_DIR "/sheets/fixtures/") + name;
 }
 
 const QStringList detail{"xmlx", "xmmc", "zcje", "srje", "ry", "rq", "bz"};

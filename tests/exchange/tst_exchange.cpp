@@ -4,8 +4,8 @@
 
 #include "common/clock.h"
 #include "common/files.h"
-#include "dataaccess/xls/sheetfile.h"
-#include "dataaccess/xls/xlsworkbook.h"
+#include "dataaccess/sheets/sheetfile.h"
+#include "dataaccess/sheets/xlsfile.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/pg/serverstore.h"
 #include "exchange/backup.h"

@@ -7,7 +7,8 @@
 #include "common/clock.h"
 #include "common/gbk.h"
 #include "dataaccess/instances.h"
-#include "dataaccess/xls/sheetfile.h"
+#include "dataaccess/sheets/sheetfile.h"
+#include "dataaccess/sheets/xlsfile.h"
 #include "exchange/excelexchange.h"
 #include "support/filebytes.h"
 #include "support/peakmemory.h"
@@ -297,7 +298,7 @@ void TestFormats::badFiles_data()
     QTest::newRow("CSV with an open quote") << "b.csv" << header + "生活,\"早餐,12,0,张三,2024-01-01,\r\n";
     // Workbooks whose relations climb above the package's root.
     for (const char *fixture : {"dotdot-rels.xlsx", "dotdot3-workbook-rels.xlsx"})
-        QTest::newRow(fixture) << "b.xlsx" << fileBytes(QString(KELM_TEST_DATA_DIR) + "/xls/fixtures/" + fixture);
+        QTest::newRow(fixture) << "b.xlsx" << fileBytes(QString(KELM_TEST_DATA_DIR) + "/sheets/fixtures/" + fixture);
 }
 
 void TestFormats::badFiles()

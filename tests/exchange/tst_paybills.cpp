@@ -4,7 +4,7 @@
 
 #include "dataaccess/databasefile.h"
 #include "dataaccess/instances.h"
-#include "dataaccess/xls/xlsxfile.h"
+#include "dataaccess/sheets/xlsxfile.h"
 #include "exchange/paybills.h"
 #include "support/filebytes.h"
 #include "support/scriptedprompter.h"

@@ -1,6 +1,6 @@
-#include "dataaccess/xls/biff.h"
+#include "dataaccess/sheets/biff.h"
 
-#include "dataaccess/xls/xlsformat.h"
+#include "dataaccess/sheets/numberformats.h"
 
 #include <cstring>
 

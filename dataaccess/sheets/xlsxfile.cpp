@@ -1,6 +1,8 @@
 #include "xlsxfile.h"
 
-#include "xlsformat.h"
+#include "xlsfile.h"
+
+#include "numberformats.h"
 
 #include <quazip.h>
 #include <quazipfile.h>

@@ -1,4 +1,4 @@
-#include "dataaccess/xls/xlsformat.h"
+#include "dataaccess/sheets/numberformats.h"
 
 #include <cmath>
 

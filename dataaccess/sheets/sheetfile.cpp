@@ -1,5 +1,6 @@
 #include "sheetfile.h"
 
+#include "xlsfile.h"
 #include "xlsxfile.h"
 
 #include "common/gbk.h"

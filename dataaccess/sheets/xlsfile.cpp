@@ -1,8 +1,8 @@
-#include "dataaccess/xls/xlsworkbook.h"
+#include "dataaccess/sheets/xlsfile.h"
 
-#include "dataaccess/xls/biff.h"
-#include "dataaccess/xls/compoundfile.h"
-#include "dataaccess/xls/xlsformat.h"
+#include "dataaccess/sheets/biff.h"
+#include "dataaccess/sheets/compoundfile.h"
+#include "dataaccess/sheets/numberformats.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,33 +17,6 @@
 
 using namespace biff;
 
-XlsValue XlsValue::fromText(const QString &text)
-{
-    XlsValue v;
-    v.kind = Text;
-    v.text = text;
-    return v;
-}
-
-XlsValue XlsValue::fromNumber(double number)
-{
-    XlsValue v;
-    v.kind = Number;
-    v.number = number;
-    return v;
-}
-
-XlsValue XlsValue::fromDate(const QDateTime &date)
-{
-    XlsValue v;
-    if (!date.isValid())
-        return v;
-    v.kind = Date;
-    v.date = date;
-    v.number = serialFromDate(date);
-    return v;
-}
-
 int XlsSheet::column(const QString &title) const
 {
     if (title.isEmpty())
@@ -57,20 +30,6 @@ int XlsSheet::column(const QString &title) const
         found = i;
     }
     return found;
-}
-
-QString titleText(const XlsValue &v)
-{
-    switch (v.kind) {
-    case XlsValue::Number:
-        return QString::number(v.number, 'g', 15);
-    case XlsValue::Date:
-        return v.date.time().msecsSinceStartOfDay() == 0
-                   ? v.date.toString(QStringLiteral("yyyy-MM-dd"))
-                   : v.date.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    default:
-        return v.text;
-    }
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Comma-separated text files (RFC 4180): rows of cell texts read with their encoding and
 // separator found out, and tables written in UTF-8 or GB18030.
-#include "xlsworkbook.h"
+#include "sheetcells.h"
 
 // How a CSV file is laid out. Reading fills in what it found; a separator or encoding given
 // before reading is taken as it is instead of being found out.
@@ -13,30 +13,6 @@ struct CsvLayout
     bool byteOrderMark = false;
 };
 
-// Where read rows go, one at a time; answering false stops the reading, which then fails.
-using RowSink = std::function<bool(QList<XlsValue> &row)>;
-
-// The most characters a cell of a read file may hold: Excel's own limit, and more than any
-// column of the ledger takes. A longer cell fails the reading (SheetFault::LongCell).
-constexpr qsizetype longestCellText = 32767;
-// The most cells a row of a read file may hold, as in an Excel sheet.
-constexpr qsizetype widestRow = 16384;
-
-// What made this thread's last reading or writing of a sheet file fail, beyond its text for the
-// log: the faults a person is told of in their own words. Every reading and writing starts with
-// None.
-struct SheetFault
-{
-    enum Kind { None, LongCell, LongLine, TooLarge, NoBytes };
-    Kind kind = None;
-    qint64 row = 0;     // LongCell, LongLine, NoBytes: the row of the file, from 1 (0 when no row can be told)
-    qint64 column = -1; // LongCell, NoBytes: the column of the file, from 0, when it can be told
-    qint64 limit = 0;   // LongCell: longestCellText; LongLine, TooLarge: the bytes a line or part may take
-    qint64 ratio = 0;   // TooLarge: how many times its packed size a part may unpack to
-    QList<XlsValue> cells; // LongCell, NoBytes while writing: the row that could not be written
-};
-SheetFault lastSheetFault();
-void setSheetFault(const SheetFault &fault);
 
 // Reads every record of a CSV file, the first line too, each as a row of Text cells: a quoted
 // field is text even when empty, an empty unquoted field is Null. Blank lines hold no record.

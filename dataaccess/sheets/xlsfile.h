@@ -3,49 +3,7 @@
 // sheet's used range as typed cells, write a new sheet into a new or an existing workbook.
 // Every function answers with a truth value and an error text, never throws and never crashes on
 // a damaged file.
-#include <QDateTime>
-#include <QList>
-#include <QString>
-#include <QStringList>
-
-#include <functional>
-
-// One cell. Null is an empty cell; Text is Unicode text; Number is a plain number; Date is a
-// number cell shown with a date or time format (date holds it as local wall-clock time, the
-// number its day serial; format 0 is General, whatever a FORMAT record says); Boolean has
-// number 0 or 1 and text "TRUE"/"FALSE"; Error has its text ("#DIV/0!", "#N/A", ...). A formula
-// cell reads as its cached result.
-struct XlsValue
-{
-    enum Kind { Null, Text, Number, Date, Boolean, Error };
-    Kind kind = Null;
-    QString text;
-    double number = 0;
-    QDateTime date;
-
-    static XlsValue fromText(const QString &text);
-    static XlsValue fromNumber(double number);
-    static XlsValue fromDate(const QDateTime &date);
-    bool isNull() const { return kind == Null; }
-};
-
-// The text a cell reads as when it is a column title: a number in up to 15 digits, a date as
-// YYYY-MM-DD (with hh:mm:ss when it has a time of day), anything else its text.
-QString titleText(const XlsValue &v);
-
-// The type a written column gives its cells: text cells, number cells, or date cells (numbers
-// shown as YYYY-MM-DD). A value of another kind is written as its own kind; Null leaves the
-// cell empty. Dates are written as day serials of the workbook's own date system (1900, or 1904
-// when an existing workbook uses it); a Number in a Date column is taken as a 1900-system serial
-// (days since 1899-12-30). A Text value, also an empty one, is a text cell.
-enum class XlsColumnType { Text, Number, Date };
-
-// A written column: its title in the first row and the type of its cells.
-struct XlsColumn
-{
-    QString title;
-    XlsColumnType type = XlsColumnType::Text;
-};
+#include "sheetcells.h"
 
 // A sheet as read: the first row of the used range as titles, then the rows after it, each
 // exactly as wide as titles.
@@ -81,12 +39,6 @@ struct XlsSheet
 // The new file is written beside the old one and renamed over it, keeping its permissions.
 bool writeXlsSheet(const QString &path, const QString &sheet, const QList<XlsColumn> &columns,
                    const QList<QList<XlsValue>> &rows, QString *error = nullptr);
-
-// Where a written sheet takes its rows from, one at a time: fills row (as wide as the columns)
-// and answers Row; End when no rows are left; Stop when the writing must end with no file
-// written (the source failed, or the person asked to stop).
-enum class RowPull { Row, End, Stop };
-using RowSource = std::function<RowPull(QList<XlsValue> &row)>;
 
 // Writes the rows of source the way writeXlsSheet writes a list, except that rows beyond a
 // sheet's 65535 continue on further sheets named after the first with 2, 3, … ("lcsj2",

@@ -2,7 +2,7 @@
 
 #include "common/datetext.h"
 #include "common/gbk.h"
-#include "xlsformat.h"
+#include "numberformats.h"
 
 #include <QFile>
 #include <QHash>
@@ -17,7 +17,6 @@ namespace {
 constexpr qint64 pieceBytes = 1 << 20;
 constexpr qint64 longestLineBytes = 16 << 20;
 
-thread_local SheetFault lastFault;
 
 bool fail(QString *error, const QString &text)
 {
@@ -372,16 +371,6 @@ void appendField(QString &out, const XlsValue &v, XlsColumnType type)
 }
 
 } // namespace
-
-SheetFault lastSheetFault()
-{
-    return lastFault;
-}
-
-void setSheetFault(const SheetFault &fault)
-{
-    lastFault = fault;
-}
 
 bool readCsvRows(const QString &path, const RowSink &sink, QString *error, CsvLayout *layout)
 {

@@ -1,11 +1,11 @@
 // Reading and writing worksheets of .xls workbooks: fixtures written by LibreOffice Calc, xlwt
-// (tests/xls/fixtures/makefixtures.py) and SheetJS (makesheetjs.js), our own workbooks read back
+// (tests/sheets/fixtures/makefixtures.py) and SheetJS (makesheetjs.js), our own workbooks read back
 // by us and by xlrd, and damaged, encrypted and locked files.
 #include "support/filebytes.h"
-#include "dataaccess/xls/biff.h"
-#include "dataaccess/xls/compoundfile.h"
-#include "dataaccess/xls/xlsformat.h"
-#include "dataaccess/xls/xlsworkbook.h"
+#include "dataaccess/sheets/biff.h"
+#include "dataaccess/sheets/compoundfile.h"
+#include "dataaccess/sheets/numberformats.h"
+#include "dataaccess/sheets/xlsfile.h"
 #include "testpaths.h"
 
 #include <QCryptographicHash>
@@ -28,7 +28,7 @@ namespace {
 
 QString fixture(const QString &name)
 {
-    return QStringLiteral(KELM_TEST_DATA_DIR "/xls/fixtures/") + name;
+    return QStringLiteral(KELM_TEST_DATA_DIR "/sheets/fixtures/") + name;
 }
 
 QString copyFixture(const QString &name, const QTemporaryDir &dir)
@@ -1053,4 +1053,4 @@ void TestXlsWorkbook::xlrdReadsOurWorkbooks()
 }
 
 QTEST_GUILESS_MAIN(TestXlsWorkbook)
-#include "tst_xlsworkbook.moc"
+#include "tst_xlsfile.moc"

@@ -5,8 +5,8 @@
 // would take for formulas leave as texts and come back exactly.
 #include "support/filebytes.h"
 #include "support/peakmemory.h"
-#include "dataaccess/xls/sheetfile.h"
-#include "dataaccess/xls/xlsxfile.h"
+#include "dataaccess/sheets/sheetfile.h"
+#include "dataaccess/sheets/xlsxfile.h"
 #include "testpaths.h"
 
 #include <quazip.h>
@@ -168,7 +168,7 @@ private slots:
 
 void TestHostileFiles::relationsOutsideThePackage_data()
 {
-    QTest::addColumn<QString>("fixture"); // a file of tests/xls/fixtures, or a relation target
+    QTest::addColumn<QString>("fixture"); // a file of tests/sheets/fixtures, or a relation target
     QTest::newRow("package relation climbing out") << "dotdot-rels.xlsx";
     QTest::newRow("workbook relation climbing out") << "dotdot3-workbook-rels.xlsx";
     QTest::newRow("sheet target climbing out") << "../../../sheet1.xml";
@@ -183,7 +183,7 @@ void TestHostileFiles::relationsOutsideThePackage()
 {
     QFETCH(QString, fixture);
     QTemporaryDir dir;
-    QString path = QString(KELM_TEST_DATA_DIR) + "/xls/fixtures/" + fixture;
+    QString path = QString(KELM_TEST_DATA_DIR) + "/sheets/fixtures/" + fixture;
     if (!fixture.endsWith(".xlsx")) {
         path = dir.filePath("t.xlsx");
         const QByteArray relations = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"

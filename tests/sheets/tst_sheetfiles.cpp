@@ -4,8 +4,9 @@
 // and writing that stops leaving the file as it was.
 #include "support/filebytes.h"
 #include "common/gbk.h"
-#include "dataaccess/xls/sheetfile.h"
-#include "dataaccess/xls/xlsxfile.h"
+#include "dataaccess/sheets/sheetfile.h"
+#include "dataaccess/sheets/xlsfile.h"
+#include "dataaccess/sheets/xlsxfile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

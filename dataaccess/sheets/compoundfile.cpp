@@ -1,4 +1,4 @@
-#include "dataaccess/xls/compoundfile.h"
+#include "dataaccess/sheets/compoundfile.h"
 
 // GLib names a structure member "signals", which Qt defines as a keyword.
 #undef signals
