@@ -225,6 +225,8 @@ void TestPrivateFiles::householdFilesAreTheOwnersAlone()
     for (const QString &path : paths) {
         const bool isFolder = QFileInfo(path).isDir();
         names << QDir(data).relativeFilePath(path);
+        // The listing a person would get from stat, for whoever reads the test's output.
+        qInfo("%s %s", qPrintable(octal(modeOf(path))), qPrintable(QDir(folder->path(".")).relativeFilePath(path)));
         if (modeOf(path) != (isFolder ? 0700 : 0600))
             open << QDir(folder->path(".")).relativeFilePath(path) + ' ' + octal(modeOf(path));
     }
