@@ -8,7 +8,7 @@
 // as wide as its columns), and read again:
 // - with the layout given (the writer's encoding, comma), they are the same rows;
 // - with the layout found out, as 导入数据 reads our own export, they are the same rows too.
-//   The one exception is written down in the README: GB18030 bytes that happen to be UTF-8 as
+//   The one exception is written down in the household's guide (docs/household.md): GB18030 bytes that happen to be UTF-8 as
 //   well are taken for UTF-8, so a GB18030 file of that kind is only read with its layout given.
 // Then the same texts go out as the ledger's export lays them out (type, name, expense, income,
 // person, date, remark: texts, numbers and dates) and come back through the detection as the
@@ -173,7 +173,7 @@ void roundTrip(const QString &path, const QList<XlsColumn> &columns, const Rows 
         FUZZ_CHECK(difference.isEmpty(), name + QStringLiteral(", layout given, cells the encoding cannot carry: ") + difference);
     }
 
-    // GB18030 bytes that read as UTF-8 as well are taken for UTF-8, as the README says.
+    // GB18030 bytes that read as UTF-8 as well are taken for UTF-8, as the household's guide says.
     if (encoding == CsvLayout::Gb18030 && !isAscii(bytes) && readsAsUtf8(bytes))
         return;
     const Read found = readFile(path);
