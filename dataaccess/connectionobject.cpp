@@ -2,6 +2,7 @@
 
 #include "databasefile.h"
 #include "dbconnection.h"
+#include "enginerows.h"
 #include "jetfunctions.h"
 #include "jet/jetconversion.h"
 #include "sheets/numberformats.h"
@@ -1046,4 +1047,51 @@ void ServerCursor::close()
     connection.lastError = error;
     name.clear();
     ownTransaction = false;
+}
+
+std::unique_ptr<EngineCursor> ConnectionObject::openRows(const QString &text, bool streamed)
+{
+    if (server) {
+        if (!streamed) {
+            PgResult result = query(text);
+            return result ? serverRows(*this, std::move(result)) : nullptr;
+        }
+        auto cursor = std::make_unique<ServerCursor>(*this);
+        return cursor->open(text) ? serverBatches(*this, std::move(cursor)) : nullptr;
+    }
+    sqlite3_stmt *statement = prepare(text);
+    return statement ? sqliteRows(*this, statement) : nullptr;
+}
+
+std::unique_ptr<EngineCursor> ConnectionObject::openNativeRows(const QString &sql, const QList<QVariant> &values)
+{
+    if (server) {
+        PgResult result = queryNative(sql, values);
+        return result ? serverRows(*this, std::move(result)) : nullptr;
+    }
+    sqlite3_stmt *statement = prepareNative(sql, values);
+    return statement ? sqliteRows(*this, statement) : nullptr;
+}
+
+QString ConnectionObject::rowKeyName(const DbColumn &key) const
+{
+    // The files address a row by its rowid, which the counter column is; the server by the counter.
+    if (!server)
+        return QStringLiteral("rowid");
+    return u'"' + QString(key.origin).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+bool ConnectionObject::insertRow(const QString &sql, const QList<QVariant> &values, const DbColumn &key, qint64 *made)
+{
+    if (server) {
+        PgResult result = queryNative(sql + QStringLiteral(" RETURNING ") + rowKeyName(key), values);
+        if (!result || PQntuples(result.get()) != 1)
+            return false;
+        *made = QByteArrayView(PQgetvalue(result.get(), 0, 0)).toLongLong();
+        return true;
+    }
+    if (!runNative(sql, values))
+        return false;
+    *made = sqlite3_last_insert_rowid(db);
+    return true;
 }

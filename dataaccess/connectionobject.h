@@ -2,6 +2,7 @@
 // The engine side of one connection: the SQLite handle, its prepared statements, transactions and
 // errors. DbConnection and the DbRecordset attached to it share one of these, as the Windows
 // program's connection and recordset objects shared their platform connection.
+#include "enginecursor.h"
 #include "jetdialect.h"
 #include "pg/serverlink.h"
 
@@ -43,6 +44,17 @@ public:
     PgResult query(const QString &text, const QString &prefix = {});
     PgResult queryNative(const QString &sql, const QList<QVariant> &values = {});
     QList<JetColumn> tableColumns(const QString &table);
+
+    // The rows of a Jet query, through the engine's own cursor; null with lastError set when the
+    // query fails. Streamed, the server hands them over in batches (a pass over any number of
+    // rows); otherwise its whole result comes at once.
+    std::unique_ptr<EngineCursor> openRows(const QString &text, bool streamed);
+    // The rows of the program's own statement with "?" marks and their values.
+    std::unique_ptr<EngineCursor> openNativeRows(const QString &sql, const QList<QVariant> &values);
+    // The name that addresses a row of the key column's table in the program's own statements.
+    QString rowKeyName(const DbColumn &key) const;
+    // Runs the program's own INSERT; made gets the key of the row it added.
+    bool insertRow(const QString &sql, const QList<QVariant> &values, const DbColumn &key, qint64 *made);
 
     sqlite3 *db = nullptr;
     std::unique_ptr<ServerLink> server; // set instead of db for a database of the data folder on the server

@@ -12,8 +12,6 @@
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -190,37 +188,6 @@ std::unique_ptr<DbConnection> DbRecordset::GetConnection()
     return made;
 }
 
-DbRecordset::Cell DbRecordset::readCell(sqlite3_stmt *statement, int column)
-{
-    Cell c;
-    const int type = sqlite3_column_type(statement, column);
-    switch (type) {
-    case SQLITE_INTEGER:
-        c.kind = Cell::Integer;
-        c.integer = sqlite3_column_int64(statement, column);
-        break;
-    case SQLITE_FLOAT:
-        c.kind = Cell::Real;
-        c.real = sqlite3_column_double(statement, column);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const bool text = type == SQLITE_TEXT;
-        const void *data = text ? static_cast<const void *>(sqlite3_column_text(statement, column))
-                                : sqlite3_column_blob(statement, column);
-        const int n = sqlite3_column_bytes(statement, column);
-        c.kind = text ? Cell::Text : Cell::Blob;
-        c.integer = pool.size();
-        c.real = n;
-        pool.append(static_cast<const char *>(data), n);
-        break;
-    }
-    default:
-        break;
-    }
-    return c;
-}
-
 bool DbRecordset::forgetResult()
 {
     columns.clear();
@@ -237,190 +204,44 @@ bool DbRecordset::forgetResult()
     return true;
 }
 
-sqlite3_stmt *DbRecordset::startQuery(const QString &text)
+std::unique_ptr<EngineCursor> DbRecordset::startQuery(const QString &text, bool streamed)
 {
     if (!forgetResult())
         return nullptr;
-    sqlite3_stmt *statement = connection->prepare(text);
-    if (!statement)
-        return nullptr;
-
-    const int count = sqlite3_column_count(statement);
-    for (int i = 0; i < count; ++i) {
-        Column c;
-        c.name = QString::fromUtf8(sqlite3_column_name(statement, i));
-        if (const char *table = sqlite3_column_table_name(statement, i))
-            c.table = QString::fromUtf8(table);
-        if (const char *origin = sqlite3_column_origin_name(statement, i))
-            c.origin = QString::fromUtf8(origin);
-        if (const char *declared = sqlite3_column_decltype(statement, i))
-            c.declared = QString::fromUtf8(declared);
-        c.isDate = c.declared.startsWith(QLatin1String("DATETIME"), Qt::CaseInsensitive);
-        if (!c.table.isEmpty()) {
-            int primary = 0, autoincrement = 0;
-            sqlite3_table_column_metadata(connection->db, nullptr, c.table.toUtf8().constData(),
-                                          c.origin.toUtf8().constData(), nullptr, nullptr, nullptr, &primary,
-                                          &autoincrement);
-            c.isKey = primary && autoincrement;
-        }
-        columns.push_back(c);
-    }
-    return statement;
-}
-
-pg_result *DbRecordset::startServerQuery(const QString &text, PgResult *holder)
-{
-    if (!forgetResult())
-        return nullptr;
-    *holder = connection->query(text);
-    PGresult *result = holder->get();
-    if (result)
-        describeServerColumns(result);
-    return result;
-}
-
-void DbRecordset::describeServerColumns(pg_result *result)
-{
-    columns.clear();
-    const int count = PQnfields(result);
-    for (int i = 0; i < count; ++i) {
-        Column c;
-        c.name = QString::fromUtf8(PQfname(result, i));
-        c.declared = pgDeclaredType(PQftype(result, i), PQfmod(result, i));
-        if (const PgTable *table = connection->server->table(PQftable(result, i))) {
-            const int number = PQftablecol(result, i);
-            if (number > 0 && number <= table->columns.size()) {
-                c.table = table->name;
-                c.origin = table->columns[number - 1].name;
-                c.isKey = table->columns[number - 1].isKey;
-            }
-        }
-        c.isDate = c.declared == QLatin1String("DATETIME");
-        columns.push_back(c);
-    }
-}
-
-DbRecordset::Cell DbRecordset::readServerCell(pg_result *result, int row, int column)
-{
-    Cell c;
-    if (PQgetisnull(result, row, column))
-        return c;
-    const char *value = PQgetvalue(result, row, column);
-    const int length = PQgetlength(result, row, column);
-    switch (PQftype(result, column)) {
-    case 20: // int8, int2, int4
-    case 21:
-    case 23:
-        c.kind = Cell::Integer;
-        c.integer = QByteArrayView(value, length).toLongLong();
-        return c;
-    case 16: // bool, as Jet's -1 and 0
-        c.kind = Cell::Integer;
-        c.integer = value[0] == 't' ? -1 : 0;
-        return c;
-    case 700: // float4, float8, numeric
-    case 701:
-    case 1700:
-        c.kind = Cell::Real;
-        c.real = QByteArrayView(value, length).toDouble();
-        return c;
-    case 17: { // bytea, in its hex text
-        size_t n = 0;
-        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &n);
-        c.kind = Cell::Blob;
-        c.integer = pool.size();
-        c.real = double(n);
-        pool.append(reinterpret_cast<const char *>(bytes), qsizetype(n));
-        PQfreemem(bytes);
-        return c;
-    }
-    case 1114: { // timestamp, in the stored form of the files
-        const QByteArray stored = storedDateForm(value, length);
-        c.kind = Cell::Text;
-        c.integer = pool.size();
-        c.real = double(stored.size());
-        pool.append(stored);
-        return c;
-    }
-    default:
-        c.kind = Cell::Text;
-        c.integer = pool.size();
-        c.real = length;
-        pool.append(value, length);
-        return c;
-    }
-}
-
-void DbRecordset::readServerRow(pg_result *result, int row)
-{
-    const int count = int(columns.size());
-    for (int i = 0; i < count; ++i)
-        cells.push_back(readServerCell(result, row, i));
+    std::unique_ptr<EngineCursor> rows = connection->openRows(text, streamed);
+    if (rows)
+        columns = rows->columns();
+    return rows;
 }
 
 QString DbRecordset::keyName() const
 {
-    if (!connection || !connection->server)
-        return QStringLiteral("rowid");
     const int k = keyColumn();
-    return u'"' + QString(columns[size_t(k)].origin).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return connection->rowKeyName(k < 0 ? DbColumn() : columns[size_t(k)]);
 }
 
 bool DbRecordset::OpenEach(const QString &text, const std::function<void()> &eachRow)
 {
     Close();
-    if (connection && connection->server) {
-        // The rows come through a cursor, a batch at a time, as the files' rows come a row at a time.
-        if (!forgetResult())
-            return false;
-        ServerCursor cursor(*connection);
-        if (!cursor.open(text))
-            return false;
-        status.assign(1, Unmodified);
-        order.assign(1, 0);
-        position = 0;
-        open = true;
-        bool ok = true;
-        while (!cursor.atEnd()) {
-            const PgResult batch = cursor.fetch();
-            if (!batch) {
-                ok = false;
-                break;
-            }
-            if (columns.empty())
-                describeServerColumns(batch.get());
-            for (int row = 0; row < PQntuples(batch.get()); ++row) {
-                cells.clear();
-                pool.resize(0);
-                readServerRow(batch.get(), row);
-                eachRow();
-            }
-        }
-        cursor.close();
-        Close();
-        return ok;
-    }
-    sqlite3_stmt *statement = startQuery(text);
-    if (!statement)
+    // One row at a time: the row's cells and texts are read over the last ones, keeping their
+    // room; the server's rows come a batch at a time.
+    std::unique_ptr<EngineCursor> rows = startQuery(text, true);
+    if (!rows)
         return false;
-    const int count = sqlite3_column_count(statement);
-    // One row at a time: the row's cells and texts are read over the last ones, keeping their room.
+    const size_t count = columns.size();
     status.assign(1, Unmodified);
     order.assign(1, 0);
     position = 0;
     open = true;
-    int rc;
-    streaming = statement;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        cells.assign(size_t(count), Cell{Cell::Unread});
+    streaming = rows.get();
+    while (rows->next()) {
+        cells.assign(count, Cell{Cell::Unread});
         pool.resize(0);
         eachRow();
     }
     streaming = nullptr;
-    const bool ok = rc == SQLITE_DONE;
-    if (!ok)
-        connection->recordEngineError();
-    connection->finish(statement);
+    const bool ok = !rows->failed();
+    rows.reset();
     Close();
     return ok;
 }
@@ -436,39 +257,18 @@ bool DbRecordset::runQuery(const QString &text)
 
 bool DbRecordset::readQuery(const QString &text)
 {
-    if (connection && connection->server) {
-        PgResult holder;
-        PGresult *result = startServerQuery(text, &holder);
-        if (!result)
-            return false;
-        const int rows = PQntuples(result);
-        cells.reserve(size_t(rows) * columns.size());
-        status.assign(size_t(rows), Unmodified);
-        for (int row = 0; row < rows; ++row)
-            readServerRow(result, row);
-        open = true;
-        query = text;
-        resetOrder();
-        return true;
-    }
-    sqlite3_stmt *statement = startQuery(text);
-    if (!statement)
+    std::unique_ptr<EngineCursor> rows = startQuery(text, false);
+    if (!rows)
         return false;
-    const int count = sqlite3_column_count(statement);
+    const int count = int(columns.size());
     // Results are read whole; most queries of the program are a few thousand rows at most.
     cells.reserve(size_t(count) * 64);
-
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    while (rows->next()) {
         for (int i = 0; i < count; ++i)
-            cells.push_back(readCell(statement, i));
+            cells.push_back(rows->read(i, pool));
         status.push_back(Unmodified);
     }
-    const bool ok = rc == SQLITE_DONE;
-    if (!ok)
-        connection->recordEngineError();
-    connection->finish(statement);
-    if (!ok) {
+    if (rows->failed()) {
         columns.clear();
         cells.clear();
         status.clear();
@@ -578,7 +378,7 @@ const DbRecordset::Cell *DbRecordset::cell(const DbField &field, int *column) co
     if (cells[at].kind == Cell::Unread) {
         // Read when first asked for during OpenEach; the recordset itself is not a const one there.
         auto *self = const_cast<DbRecordset *>(this);
-        self->cells[at] = self->readCell(streaming, c);
+        self->cells[at] = streaming->read(c, self->pool);
     }
     return &cells[at];
 }
@@ -657,14 +457,9 @@ bool DbRecordset::GetTextBytes(const DbField &field, QByteArrayView *bytes)
 {
     if (streaming) {
         // The engine's own bytes, good until the next row: no copy into the pool.
-        // One call to the engine for the cell; the value's own calls take no lock.
         const int column = columnIndex(field);
-        sqlite3_value *value = column < 0 ? nullptr : sqlite3_column_value(streaming, column);
-        if (!value || sqlite3_value_type(value) != SQLITE_TEXT)
-            return false;
-        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        *bytes = QByteArrayView(text, sqlite3_value_bytes(value));
-        return true;
+        if (column >= 0 && streaming->lendText(column, bytes))
+            return true;
     }
     const Cell *c = cell(field);
     if (!c || c->kind != Cell::Text)
@@ -678,12 +473,9 @@ double DbRecordset::GetNumber(const DbField &field)
     if (streaming) {
         // A number the engine holds as one is read from it as it is; anything else goes the long way.
         const int column = columnIndex(field);
-        sqlite3_value *value = column < 0 ? nullptr : sqlite3_column_value(streaming, column);
-        const int type = value ? sqlite3_value_type(value) : SQLITE_NULL;
-        if (type == SQLITE_INTEGER)
-            return double(sqlite3_value_int64(value));
-        if (type == SQLITE_FLOAT)
-            return sqlite3_value_double(value);
+        double v = 0;
+        if (column >= 0 && streaming->number(column, &v))
+            return v;
     }
     int column = -1;
     const Cell *c = cell(field, &column);
@@ -830,29 +622,14 @@ bool DbRecordset::readRow(qint64 row, qint64 key)
     for (const Column &c : columns)
         names.append(u'"' + QString(c.origin).replace(u'"', QStringLiteral("\"\"")) + u'"');
     const QString table = columns[size_t(k)].table;
-    if (connection->server) {
-        PgResult result = connection->queryNative(
-            QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 = ?").arg(names.join(u','), table, keyName()), {key});
-        if (!result || PQntuples(result.get()) == 0)
-            return false;
-        const size_t first = rowCells(row);
-        for (int i = 0; i < int(columns.size()); ++i)
-            cells[first + size_t(i)] = readServerCell(result.get(), 0, i);
-        return true;
-    }
-    sqlite3_stmt *statement = connection->prepareNative(QStringLiteral("SELECT %1 FROM \"%2\" WHERE rowid = ?")
-                                                            .arg(names.join(u','), table),
-                                                        {key});
-    if (!statement)
+    std::unique_ptr<EngineCursor> rows = connection->openNativeRows(
+        QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 = ?").arg(names.join(u','), table, keyName()), {key});
+    if (!rows || !rows->next())
         return false;
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
-    if (found) {
-        const size_t first = rowCells(row);
-        for (int i = 0; i < int(columns.size()); ++i)
-            cells[first + size_t(i)] = readCell(statement, i);
-    }
-    connection->finish(statement);
-    return found;
+    const size_t first = rowCells(row);
+    for (int i = 0; i < int(columns.size()); ++i)
+        cells[first + size_t(i)] = rows->read(i, pool);
+    return true;
 }
 
 bool DbRecordset::flushPending()
@@ -881,16 +658,8 @@ bool DbRecordset::flushPending()
             ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table)
             : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(u','), placeholders.join(u','));
         qint64 made = 0;
-        if (connection->server) {
-            PgResult result = connection->queryNative(sql + QStringLiteral(" RETURNING ") + keyName(), values);
-            if (!result || PQntuples(result.get()) != 1)
-                return false;
-            made = QByteArrayView(PQgetvalue(result.get(), 0, 0)).toLongLong();
-        } else {
-            if (!connection->runNative(sql, values))
-                return false;
-            made = sqlite3_last_insert_rowid(connection->db);
-        }
+        if (!connection->insertRow(sql, values, columns[size_t(k)], &made))
+            return false;
         if (!readRow(-1, made))
             return false;
         position = qint64(order.size()) - 1;

@@ -3,6 +3,7 @@
 // getters by column name, MoveNext. The whole result is read when the query opens, so the row
 // count is exact before the first row is read and a transaction never waits on an open cursor.
 #include "dbconnection.h"
+#include "enginecursor.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,8 +15,6 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3_stmt;
-struct pg_result;
 
 // A column of the current row, by name (without regard to case) or by position from 0.
 struct DbField
@@ -96,22 +95,8 @@ public:
     // The earliest moment the getters know, returned for a value that is no date.
     static QDateTime earliestDateTime();
 
-    struct Cell
-    {
-        enum Kind : quint8 { Null, Integer, Real, Text, Blob, Unread };
-        Kind kind = Null;
-        qint64 integer = 0; // Integer; for Text and Blob the offset into the text pool
-        double real = 0;    // Real; for Text and Blob the length in bytes
-    };
-    struct Column
-    {
-        QString name;
-        QString table;     // the table the column comes from, when it comes from one
-        QString origin;    // its name in that table
-        QString declared;  // its declared type there
-        bool isDate = false;
-        bool isKey = false; // the table's counter, which addresses the row
-    };
+    using Cell = DbCell;
+    using Column = DbColumn;
 
 private:
     struct Pending
@@ -125,15 +110,9 @@ private:
     bool readQuery(const QString &query); // runQuery without the log line of a failure
     // Forgets what is held; false when there is no open connection to query.
     bool forgetResult();
-    // Forgets what is held, prepares the query and reads its columns; null when it fails.
-    sqlite3_stmt *startQuery(const QString &query);
-    // The value of a column of the statement's current row; texts and bytes go into the pool.
-    Cell readCell(sqlite3_stmt *statement, int column);
-    // The same for a query on the server: the result's columns and every row are read at once.
-    pg_result *startServerQuery(const QString &query, PgResult *holder);
-    void readServerRow(pg_result *result, int row);
-    void describeServerColumns(pg_result *result);
-    Cell readServerCell(pg_result *result, int row, int column);
+    // Forgets what is held and runs the query through the engine's cursor, whose columns become
+    // the recordset's; null when it fails.
+    std::unique_ptr<EngineCursor> startQuery(const QString &query, bool streamed);
     QString keyName() const; // the name that addresses a row in statements: rowid, or the counter
     int columnIndex(const DbField &field) const;
     const Cell *cell(const DbField &field, int *column = nullptr) const;
@@ -159,9 +138,9 @@ private:
     std::vector<Column> columns;
     mutable int nextGuess = 0; // callers read the columns in the same order on every row
     std::vector<Cell> cells; // row after row
-    // While OpenEach hands out a row, the statement it steps: the row's cells are read from it
-    // when asked for (Unread until then), and texts are lent straight from the engine.
-    sqlite3_stmt *streaming = nullptr;
+    // While OpenEach hands out a row, the cursor it steps: the row's cells are read from it when
+    // asked for (Unread until then), and texts are lent straight from the engine.
+    EngineCursor *streaming = nullptr;
     std::vector<quint8> status;
     QByteArray pool;
     std::vector<qint64> order; // the rows the filter lets through, in result order
