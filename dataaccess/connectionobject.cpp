@@ -506,9 +506,16 @@ bool ConnectionObject::run(const QString &text)
         return query(text) != nullptr;
     }
     JetStatement jet;
+    // A change of a table's layout is checked by the engine with statements of its own (reading
+    // pragmas), which the guard on the program's statements would refuse.
+    const bool altering = text.trimmed().startsWith(QLatin1String("alter"), Qt::CaseInsensitive);
+    const bool wasInternal = internal;
+    internal = wasInternal || altering;
     sqlite3_stmt *statement = prepare(text, &jet);
+    const bool ran = statement && stepToEnd(this, statement);
+    internal = wasInternal;
     if (statement)
-        return stepToEnd(this, statement);
+        return ran;
     if (!jet.excelTarget.isEmpty()) {
         const bool ok = runWorkbookStatement(text);
         lastStatement = text;
@@ -1094,4 +1101,12 @@ bool ConnectionObject::insertRow(const QString &sql, const QList<QVariant> &valu
         return false;
     *made = sqlite3_last_insert_rowid(db);
     return true;
+}
+
+bool ConnectionObject::keepDefinition(const QStringList &statements)
+{
+    if (!server)
+        return true;
+    return runNative(QStringLiteral("UPDATE kelm.files SET definition = string_to_array(?, chr(1)) WHERE schema = current_schema()"),
+                     {statements.join(QChar(1))});
 }

@@ -53,6 +53,8 @@ public:
     std::unique_ptr<EngineCursor> openNativeRows(const QString &sql, const QList<QVariant> &values);
     // The name that addresses a row of the key column's table in the program's own statements.
     QString rowKeyName(const DbColumn &key) const;
+    // See DbConnection::KeepDefinition.
+    bool keepDefinition(const QStringList &statements);
     // Runs the program's own INSERT; made gets the key of the row it added.
     bool insertRow(const QString &sql, const QList<QVariant> &values, const DbColumn &key, qint64 *made);
 

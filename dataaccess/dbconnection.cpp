@@ -468,6 +468,11 @@ bool openJetShowingConversion(DbConnection &connection, const QString &path, con
     return opened;
 }
 
+bool DbConnection::KeepDefinition(const QStringList &statements)
+{
+    return object && object->isOpen() && object->keepDefinition(statements);
+}
+
 QString DbConnection::filePath() const
 {
     return object && object->isOpen() && object->workbook.isEmpty() ? object->path : QString();

@@ -63,6 +63,9 @@ public:
     QString lastConnectionText() const;
     // The database file the connection has open; empty when it has none.
     QString filePath() const;
+    // The statements the open database is made from, kept by the server so that a copy of the
+    // database on the disk is made alike after its layout changed; a file carries its layout.
+    bool KeepDefinition(const QStringList &statements);
 
 private:
     bool openConnection(const QString &connectionString); // Open without the log line of a failure

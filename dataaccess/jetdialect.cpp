@@ -601,6 +601,43 @@ bool translateCreateTable(Tokens &t, ColumnDefinition columnDefinition, QString 
     return true;
 }
 
+// "ALTER TABLE t ADD [COLUMN] name type[(n)] …": the column declared as CREATE TABLE declares it.
+bool translateAddColumn(Tokens &t, ColumnDefinition columnDefinition, QString &error)
+{
+    const qsizetype add = findKeyword(t, 0, {"add"});
+    if (add < 0)
+        return true; // other changes pass as they are
+    qsizetype nameAt = nextSolid(t, add + 1);
+    if (nameAt < qsizetype(t.size()) && isWord(t[nameAt], "column"))
+        nameAt = nextSolid(t, nameAt + 1);
+    const qsizetype typeAt = nextSolid(t, nameAt + 1);
+    if (nameAt >= qsizetype(t.size()) || !isName(t[nameAt]) || typeAt >= qsizetype(t.size()) || t[typeAt].kind != Tok::Word)
+        return true;
+    int length = 0;
+    qsizetype rest = typeAt + 1;
+    const qsizetype paren = nextSolid(t, rest);
+    if (paren < qsizetype(t.size()) && isPunct(t[paren], "(")) {
+        const qsizetype close = matchingClose(t, paren);
+        if (close < 0)
+            return false;
+        const qsizetype num = nextSolid(t, paren + 1);
+        if (num < close && t[num].kind == Tok::Number)
+            length = t[num].text.toInt();
+        rest = close + 1;
+    }
+    const QString column = t[nameAt].kind == Tok::Quoted ? nameOf(t[nameAt]) : t[nameAt].text;
+    const QString definition = columnDefinition(column, t[typeAt].text, length);
+    if (definition.isEmpty()) {
+        error = QStringLiteral("unknown column type %1").arg(t[typeAt].text);
+        return false;
+    }
+    Tokens out(t.begin(), t.begin() + typeAt);
+    out.push_back({Tok::Word, definition});
+    out.insert(out.end(), t.begin() + rest, t.end());
+    t = std::move(out);
+    return true;
+}
+
 // Numbers that follow these become parameters; elsewhere (ORDER BY 1, LIMIT) they stay text.
 bool liftsNumberAfter(const Token &t)
 {
@@ -903,6 +940,12 @@ JetStatement translateJet(const QString &text, const JetTableLookup &lookup, Jet
         && !translateCreateTable(t, postgres ? postgresColumnDefinition : sqliteColumnDefinition, result.error)) {
         if (result.error.isEmpty())
             result.error = QStringLiteral("cannot read the table definition");
+        return result;
+    }
+    if (result.kind == JetStatementKind::Alter
+        && !translateAddColumn(t, postgres ? postgresColumnDefinition : sqliteColumnDefinition, result.error)) {
+        if (result.error.isEmpty())
+            result.error = QStringLiteral("cannot read the column definition");
         return result;
     }
     if (!wrapDateAssignments(t, result.kind, lookup, result.error))

@@ -60,45 +60,25 @@ namespace {
 
 bool hasTradeColumn(DbConnection &connection)
 {
-    const ConnectionHandle object = connection.GetObject();
-    for (const JetColumn &c : object->tableColumns(QStringLiteral("lcsj")))
-        if (c.name.compare(RecordColumn::trade, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    DbRecordset probe;
+    probe.SetConnection(connection);
+    return probe.Open(QStringLiteral("select * from lcsj where id=0")) && !probe.FieldMissing(RecordColumn::trade);
 }
 
-// The column added to a ledger of an earlier version, declared as a new ledger declares it.
+// The column added to a ledger of an earlier version, declared as a new ledger declares it, with
+// its index; a database on the server keeps the statements of a new ledger from then on.
 bool addTradeColumn(DbConnection &connection)
 {
-    const ConnectionHandle object = connection.GetObject();
-    const bool server = object->server != nullptr;
-    const QString definition = server ? postgresColumnDefinition(RecordColumn::trade, QStringLiteral("text"), 255)
-                                      : sqliteColumnDefinition(RecordColumn::trade, QStringLiteral("text"), 255);
-    // The engine checks the table it changes with statements of its own, which the program's
-    // guard against pragmas would refuse.
-    object->internal = true;
-    const bool added = object->runNative(QStringLiteral("ALTER TABLE lcsj ADD COLUMN ") + RecordColumn::trade + u' ' + definition);
-    object->internal = false;
-    if (!added)
-        return false;
-    // The index is made as the program's statements are, which also tells the connection that the
-    // table's layout changed.
     const QString index = ledgerSchema().filter(QStringLiteral("lcsj_jyh")).value(0);
-    if (!connection.Execute(index))
-        return false;
-    // A database on the server keeps the statements it was made from, so that a copy of it on the
-    // disk is made alike: they are now those of a new ledger.
-    return !server
-        || object->runNative(QStringLiteral("UPDATE kelm.files SET definition = string_to_array(?, chr(1)) WHERE schema = current_schema()"),
-                             {ledgerSchema().join(QChar(1))});
+    return connection.Execute(QStringLiteral("alter table lcsj add column ") + RecordColumn::trade + QStringLiteral(" text(255)"))
+        && connection.Execute(index) && connection.KeepDefinition(ledgerSchema());
 }
 
 } // namespace
 
 bool upgradeLedger(DbConnection &connection)
 {
-    const ConnectionHandle object = connection.GetObject();
-    if (!object || !object->isOpen())
+    if (!connection.IsOpen())
         return false;
     const bool current = hasTradeColumn(connection);
     DbRecordset rows;
@@ -107,13 +87,8 @@ bool upgradeLedger(DbConnection &connection)
     if (current)
         rows.OpenEach(QStringLiteral("select jyh from lcsj where jyh is not null"), [&] { taken.insert(rows.GetText(0)); });
     QList<std::pair<qint64, QString>> fills;
-    // The server's texts compare in the program's ordering, in which it finds no part of a text:
-    // their bytes are searched.
     const bool read = rows.OpenEach(QStringLiteral("select id,bz from lcsj where ") + (current ? QStringLiteral("jyh is null and ") : QString())
-                                        + (object->server ? QStringLiteral("position(convert_to(") + quoteText(tradeLabel)
-                                                                + QStringLiteral(",'UTF8') in convert_to(bz,'UTF8'))>0")
-                                                          : QStringLiteral("instr(bz,") + quoteText(tradeLabel) + QStringLiteral(")>0"))
-                                        + QStringLiteral(" order by id"),
+                                        + QStringLiteral("instr(bz,") + quoteText(tradeLabel) + QStringLiteral(")>0 order by id"),
                                     [&] {
                                         const QString number = tradeNumberInRemark(rows.GetText(1));
                                         if (!number.isEmpty() && !taken.contains(number)) {

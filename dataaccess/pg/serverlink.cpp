@@ -97,13 +97,19 @@ CREATE OR REPLACE FUNCTION kelm.weekday(text) RETURNS integer LANGUAGE sql IMMUT
 -- Multilingual Plane counts two.
 CREATE OR REPLACE FUNCTION kelm.jetlength(text) RETURNS integer LANGUAGE sql IMMUTABLE STRICT
     AS $f$SELECT char_length($1) + char_length(regexp_replace($1 COLLATE "C", '[^\U00010000-\U0010FFFF]', '', 'g'))$f$;
+-- Jet's InStr: where a text first holds another, in characters from 1, or 0. The program's
+-- ordering finds no part of a text, so the bytes are searched.
+CREATE OR REPLACE FUNCTION kelm.instr(text, text) RETURNS integer LANGUAGE sql IMMUTABLE STRICT
+    AS $f$SELECT CASE WHEN p = 0 THEN 0
+                      ELSE char_length(convert_from(substring(convert_to($1, 'UTF8') FROM 1 FOR p - 1), 'UTF8')) + 1 END
+           FROM (SELECT position(convert_to($2, 'UTF8') IN convert_to($1, 'UTF8')) AS p) AS found$f$;
 CREATE TABLE IF NOT EXISTS kelm.files (
     household text NOT NULL, name text NOT NULL, schema text NOT NULL UNIQUE, PRIMARY KEY (household, name));
 ALTER TABLE kelm.files ADD COLUMN IF NOT EXISTS definition text[];
 )sql";
 
 // Bumped when the script above changes, so servers set up by an older program are set up again.
-const char *const setupMark = "kelm.setup_5";
+const char *const setupMark = "kelm.setup_6";
 
 QString jetDeclared(Oid type, int modifier)
 {

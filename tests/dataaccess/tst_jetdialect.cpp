@@ -159,6 +159,13 @@ void TestJetDialect::createTableTypes()
     QVERIFY(s.sql.contains("a TEXT(30) COLLATE NOCASE CHECK (length(\"a\") <= 30)"));
     QVERIFY(s.sql.contains("b LONGTEXT COLLATE NOCASE"));
     QVERIFY(!s.sql.contains("primary key"));
+    // A column added later is declared as a new table declares it, on either engine.
+    const JetStatement added = translateJet("alter table t add column e text(255)", {});
+    QCOMPARE(added.error, QString());
+    QVERIFY2(added.sql.contains("e TEXT(255) COLLATE NOCASE CHECK (length(\"e\") <= 255)"), qPrintable(added.sql));
+    const JetStatement onServer = translateJet("ALTER TABLE t ADD f datetime", {}, nullptr, JetTarget::Postgres);
+    QVERIFY2(onServer.sql.endsWith("f timestamp(0)"), qPrintable(onServer.sql));
+    QVERIFY(!translateJet("alter table t add column g gizmo", {}).error.isEmpty());
 }
 
 // Texts compare letter-case-blind, Chinese by pronunciation, and the same way once the store of
