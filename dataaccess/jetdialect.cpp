@@ -538,6 +538,32 @@ QString quotedName(const QString &column)
     return u'"' + QString(column).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// The engine's declaration of the column named at nameAt whose Jet type ("text", "text(30)")
+// starts at typeAt, before to; rest is where the tokens after the type begin.
+bool declareColumn(const Tokens &t, qsizetype nameAt, qsizetype typeAt, qsizetype to, ColumnDefinition columnDefinition,
+                   QString *definition, qsizetype *rest, QString &error)
+{
+    int length = 0;
+    *rest = typeAt + 1;
+    const qsizetype paren = nextSolid(t, *rest);
+    if (paren < to && isPunct(t[paren], "(")) {
+        const qsizetype close = matchingClose(t, paren);
+        if (close < 0 || close >= to)
+            return false;
+        const qsizetype num = nextSolid(t, paren + 1);
+        if (num < close && t[num].kind == Tok::Number)
+            length = t[num].text.toInt();
+        *rest = close + 1;
+    }
+    const QString column = t[nameAt].kind == Tok::Quoted ? nameOf(t[nameAt]) : t[nameAt].text;
+    *definition = columnDefinition(column, t[typeAt].text, length);
+    if (definition->isEmpty()) {
+        error = QStringLiteral("unknown column type %1").arg(t[typeAt].text);
+        return false;
+    }
+    return true;
+}
+
 bool translateCreateTable(Tokens &t, ColumnDefinition columnDefinition, QString &error)
 {
     const qsizetype tableWord = findKeyword(t, 0, {"table"});
@@ -567,24 +593,10 @@ bool translateCreateTable(Tokens &t, ColumnDefinition columnDefinition, QString 
             append(out, slice(t, from, to - 1));
             continue;
         }
-        int length = 0;
-        qsizetype rest = typeAt + 1;
-        const qsizetype paren = nextSolid(t, rest);
-        if (paren < to && isPunct(t[paren], "(")) {
-            const qsizetype pclose = matchingClose(t, paren);
-            if (pclose < 0 || pclose >= to)
-                return false;
-            const qsizetype num = nextSolid(t, paren + 1);
-            if (num < pclose && t[num].kind == Tok::Number)
-                length = t[num].text.toInt();
-            rest = pclose + 1;
-        }
-        const QString column = t[nameAt].kind == Tok::Quoted ? nameOf(t[nameAt]) : t[nameAt].text;
-        const QString definition = columnDefinition(column, t[typeAt].text, length);
-        if (definition.isEmpty()) {
-            error = QStringLiteral("unknown column type %1").arg(t[typeAt].text);
+        QString definition;
+        qsizetype rest = 0;
+        if (!declareColumn(t, nameAt, typeAt, to, columnDefinition, &definition, &rest, error))
             return false;
-        }
         out.push_back(t[nameAt]);
         out.push_back({Tok::Space, QStringLiteral(" ")});
         out.push_back({Tok::Word, definition});
@@ -613,24 +625,10 @@ bool translateAddColumn(Tokens &t, ColumnDefinition columnDefinition, QString &e
     const qsizetype typeAt = nextSolid(t, nameAt + 1);
     if (nameAt >= qsizetype(t.size()) || !isName(t[nameAt]) || typeAt >= qsizetype(t.size()) || t[typeAt].kind != Tok::Word)
         return true;
-    int length = 0;
-    qsizetype rest = typeAt + 1;
-    const qsizetype paren = nextSolid(t, rest);
-    if (paren < qsizetype(t.size()) && isPunct(t[paren], "(")) {
-        const qsizetype close = matchingClose(t, paren);
-        if (close < 0)
-            return false;
-        const qsizetype num = nextSolid(t, paren + 1);
-        if (num < close && t[num].kind == Tok::Number)
-            length = t[num].text.toInt();
-        rest = close + 1;
-    }
-    const QString column = t[nameAt].kind == Tok::Quoted ? nameOf(t[nameAt]) : t[nameAt].text;
-    const QString definition = columnDefinition(column, t[typeAt].text, length);
-    if (definition.isEmpty()) {
-        error = QStringLiteral("unknown column type %1").arg(t[typeAt].text);
+    QString definition;
+    qsizetype rest = 0;
+    if (!declareColumn(t, nameAt, typeAt, qsizetype(t.size()), columnDefinition, &definition, &rest, error))
         return false;
-    }
     Tokens out(t.begin(), t.begin() + typeAt);
     out.push_back({Tok::Word, definition});
     out.insert(out.end(), t.begin() + rest, t.end());
