@@ -95,3 +95,43 @@ void removeEngineTemporaryFiles(const QString &folder)
         if (leftover.match(name).hasMatch())
             QFile::remove(dir.filePath(name));
 }
+
+bool writeCompactedCopy(const QString &path, const QString &target,
+                        const std::function<bool(qint64 done, qint64 total)> &progress)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_stmt *vacuum = nullptr;
+        const QByteArray bytes = QFile::encodeName(target);
+        // The copy grows to about the file's size; how far it has grown is the progress.
+        struct Watch
+        {
+            const std::function<bool(qint64, qint64)> *progress;
+            QString copy;
+            qint64 total;
+        } watch{&progress, target, QFileInfo(path).size()};
+        if (progress)
+            sqlite3_progress_handler(db, 20000, [](void *context) {
+                const auto *w = static_cast<const Watch *>(context);
+                (*w->progress)(qMin(QFileInfo(w->copy).size(), w->total), w->total);
+                return 0;
+            }, &watch);
+        ok = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr) == SQLITE_OK
+            && sqlite3_bind_text(vacuum, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK
+            && sqlite3_step(vacuum) == SQLITE_DONE;
+        sqlite3_finalize(vacuum);
+    }
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+bool fileEngineStarts()
+{
+    return sqlite3_initialize() == SQLITE_OK;
+}
+
+QString fileEngineVersion()
+{
+    return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
+}

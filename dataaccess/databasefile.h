@@ -4,6 +4,8 @@
 // password, is refused before anything reads it.
 #include <QString>
 
+#include <functional>
+
 // The one password every database file of the program carries: "※→←rtw↑↓〓".
 extern const QString databasePassword;
 
@@ -19,6 +21,15 @@ bool createDatabaseFile(const QString &path, const QString &password);
 // True when the file is ours, carries the password and reads whole: the engine's own check of
 // every page finds nothing wrong.
 bool isWholeDatabase(const QString &path, const QString &password);
+
+// Writes a compacted copy of the database file to target (which must not exist) with the engine's
+// VACUUM INTO, reading the file only; progress hears how far the copy has grown against the file's
+// size. False when the engine cannot.
+bool writeCompactedCopy(const QString &path, const QString &target,
+                        const std::function<bool(qint64 done, qint64 total)> &progress);
+// Whether the files' engine can start, and its name and version ("SQLite 3.40.1").
+bool fileEngineStarts();
+QString fileEngineVersion();
 
 // Removes the copies, with their journals, that a compaction cut off left beside the database
 // file (".<file>.compact<n>.tmp"); given a folder, those of every file in it.

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,7 +30,7 @@ std::function<void(const QString &, const QString &)> &messageHandler()
 
 std::function<bool()> &engineCheck()
 {
-    static std::function<bool()> check = [] { return sqlite3_initialize() == SQLITE_OK; };
+    static std::function<bool()> check = [] { return fileEngineStarts(); };
     return check;
 }
 
@@ -319,7 +318,7 @@ QString DbConnection::Provider()
 
 QString DbConnection::Version()
 {
-    return object ? QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion()) : QString();
+    return object ? fileEngineVersion() : QString();
 }
 
 ConnectionHandle DbConnection::GetObject()
@@ -379,30 +378,7 @@ DbCompactResult DbConnection::CompactDatabase(const QString &path, const std::op
     for (int n = 0; compacted.isEmpty() || QFileInfo::exists(compacted); ++n)
         compacted = info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".compact%1.tmp").arg(n));
 
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_stmt *vacuum = nullptr;
-        const QByteArray target = QFile::encodeName(compacted);
-        // The copy grows to about the file's size; how far it has grown is the progress.
-        struct Watch
-        {
-            const std::function<bool(qint64, qint64)> *progress;
-            QString copy;
-            qint64 total;
-        } watch{&progress, compacted, info.size()};
-        if (progress)
-            sqlite3_progress_handler(db, 20000, [](void *context) {
-                const auto *w = static_cast<const Watch *>(context);
-                (*w->progress)(qMin(QFileInfo(w->copy).size(), w->total), w->total);
-                return 0;
-            }, &watch);
-        ok = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr) == SQLITE_OK
-            && sqlite3_bind_text(vacuum, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT) == SQLITE_OK
-            && sqlite3_step(vacuum) == SQLITE_DONE;
-        sqlite3_finalize(vacuum);
-    }
-    sqlite3_close_v2(db);
+    const bool ok = writeCompactedCopy(path, compacted, progress);
     if (!ok || checkDatabaseFile(compacted, password.value_or(QString())) != DatabaseFileCheck::Ours || !syncFile(compacted)) {
         QFile::remove(compacted);
         return CompactEngineError;
