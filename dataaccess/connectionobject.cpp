@@ -1110,3 +1110,38 @@ bool ConnectionObject::keepDefinition(const QStringList &statements)
     return runNative(QStringLiteral("UPDATE kelm.files SET definition = string_to_array(?, chr(1)) WHERE schema = current_schema()"),
                      {statements.join(QChar(1))});
 }
+
+int ConnectionObject::begin()
+{
+    const int level = transactionLevel + 1;
+    const bool ok = level == 1 ? runNative(QStringLiteral("BEGIN IMMEDIATE"))
+                               : runNative(QStringLiteral("SAVEPOINT jet_%1").arg(level));
+    if (!ok)
+        return 0;
+    transactionLevel = level;
+    return level;
+}
+
+bool ConnectionObject::commit()
+{
+    if (transactionLevel == 0)
+        return false;
+    const int level = transactionLevel;
+    const bool ok = level == 1 ? runNative(QStringLiteral("COMMIT")) : runNative(QStringLiteral("RELEASE jet_%1").arg(level));
+    if (ok)
+        transactionLevel = level - 1;
+    return ok;
+}
+
+bool ConnectionObject::rollback()
+{
+    if (transactionLevel == 0)
+        return false;
+    const int level = transactionLevel;
+    const bool ok = level == 1 ? runNative(QStringLiteral("ROLLBACK"))
+                               : runNative(QStringLiteral("ROLLBACK TO jet_%1").arg(level))
+            && runNative(QStringLiteral("RELEASE jet_%1").arg(level));
+    if (ok)
+        transactionLevel = level - 1;
+    return ok;
+}

@@ -45,6 +45,12 @@ public:
     PgResult queryNative(const QString &sql, const QList<QVariant> &values = {});
     QList<JetColumn> tableColumns(const QString &table);
 
+    // Transactions, nested as savepoints: begin gives the new level (0 when it failed); commit and
+    // rollback end the innermost one, false when there is none or the engine refuses.
+    int begin();
+    bool commit();
+    bool rollback();
+
     // The rows of a Jet query, through the engine's own cursor; null with lastError set when the
     // query fails. Streamed, the server hands them over in batches (a pass over any number of
     // rows); otherwise its whole result comes at once.

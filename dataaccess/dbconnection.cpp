@@ -265,40 +265,17 @@ bool DbConnection::SetTimeout(int seconds, bool command)
 
 int DbConnection::BeginTrans()
 {
-    if (!object || !object->isOpen())
-        return 0;
-    const int level = object->transactionLevel + 1;
-    const bool ok = level == 1 ? object->runNative(QStringLiteral("BEGIN IMMEDIATE"))
-                               : object->runNative(QStringLiteral("SAVEPOINT jet_%1").arg(level));
-    if (!ok)
-        return 0;
-    object->transactionLevel = level;
-    return level;
+    return object && object->isOpen() ? object->begin() : 0;
 }
 
 bool DbConnection::CommitTrans()
 {
-    if (!object || !object->isOpen() || object->transactionLevel == 0)
-        return false;
-    const int level = object->transactionLevel;
-    const bool ok = level == 1 ? object->runNative(QStringLiteral("COMMIT"))
-                               : object->runNative(QStringLiteral("RELEASE jet_%1").arg(level));
-    if (ok)
-        object->transactionLevel = level - 1;
-    return ok;
+    return object && object->isOpen() && object->commit();
 }
 
 bool DbConnection::RollbackTrans()
 {
-    if (!object || !object->isOpen() || object->transactionLevel == 0)
-        return false;
-    const int level = object->transactionLevel;
-    const bool ok = level == 1 ? object->runNative(QStringLiteral("ROLLBACK"))
-                               : object->runNative(QStringLiteral("ROLLBACK TO jet_%1").arg(level))
-            && object->runNative(QStringLiteral("RELEASE jet_%1").arg(level));
-    if (ok)
-        object->transactionLevel = level - 1;
-    return ok;
+    return object && object->isOpen() && object->rollback();
 }
 
 QString DbConnection::LastError()
