@@ -506,16 +506,16 @@ bool ConnectionObject::run(const QString &text)
         return query(text) != nullptr;
     }
     JetStatement jet;
-    // A change of a table's layout is checked by the engine with statements of its own (reading
-    // pragmas), which the guard on the program's statements would refuse.
-    const bool altering = text.trimmed().startsWith(QLatin1String("alter"), Qt::CaseInsensitive);
-    const bool wasInternal = internal;
-    internal = wasInternal || altering;
     sqlite3_stmt *statement = prepare(text, &jet);
-    const bool ran = statement && stepToEnd(this, statement);
-    internal = wasInternal;
-    if (statement)
+    if (statement) {
+        // A change of a table's layout is checked by the engine with statements of its own (reading
+        // pragmas) as it runs, which the guard on the program's statements would refuse.
+        const bool wasInternal = internal;
+        internal = wasInternal || jet.kind == JetStatementKind::Alter;
+        const bool ran = stepToEnd(this, statement);
+        internal = wasInternal;
         return ran;
+    }
     if (!jet.excelTarget.isEmpty()) {
         const bool ok = runWorkbookStatement(text);
         lastStatement = text;

@@ -10,6 +10,7 @@
 #include "dataaccess/sheets/xlsxfile.h"
 #include "exchange/autobackup.h"
 #include "ledger/entry.h"
+#include "ledger/lookups.h"
 #include "ledger/schema.h"
 
 #include <QFileInfo>
@@ -143,18 +144,14 @@ bool readRows(const QString &path, QList<QStringList> *rows, QString *error)
         const QStringList sheets = xlsSheetNames(path, &ok);
         XlsSheet sheet;
         if (ok && !sheets.isEmpty() && readXlsSheet(path, sheets.first(), &sheet, &why)) {
-            if (sheet.rows.size() >= longestBill) {
-                *error = QStringLiteral("账单超过%1行，不能一次导入，请分成几段时间下载后分别导入！").arg(longestBill);
-                return false;
-            }
-            rows->append(sheet.titles);
-            for (const QList<XlsValue> &cells : std::as_const(sheet.rows)) {
-                QStringList row;
-                for (const XlsValue &v : cells)
-                    row.append(cellText(v));
-                rows->append(std::move(row));
-            }
-            return true;
+            QList<XlsValue> titles;
+            for (const QString &title : std::as_const(sheet.titles))
+                titles.append(XlsValue::fromText(title));
+            bool taken = sink(titles);
+            for (qsizetype r = 0; taken && r < sheet.rows.size(); ++r)
+                taken = sink(sheet.rows[r]);
+            if (taken)
+                return true;
         }
     } else if (suffix == QLatin1String("xlsx") ? readXlsxRows(path, QString(), sink, &why) : readCsvRows(path, sink, &why)) {
         return true;
@@ -471,11 +468,9 @@ bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<
                   qint64 *added, bool *stopped)
 {
     QSet<QString> trades = tradeNumbersInLedger(recordset);
-    QSet<QString> types = textsOf(recordset, QStringLiteral("select xmlx from xmlxsj"));
-    QSet<QString> names;
-    recordset.OpenEach(QStringLiteral("select xmmc,xmlx from xmmcsj"),
-                           [&] { names.insert(recordset.GetText(0) + u'|' + recordset.GetText(1)); });
-    QSet<QString> persons = textsOf(recordset, QStringLiteral("select ry from rysj"));
+    if (!recordset.Open(QStringLiteral("select max(id) from lcsj")))
+        return false;
+    const qint64 lastId = textToInteger(recordset.GetText(0));
     ProgressScope progress(prompter, QStringLiteral("正在导入账单……"), records.size(), true);
     const QString now = quoteText(dateText(Clock::now(), 0));
     qint64 done = 0;
@@ -501,24 +496,10 @@ bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<
         if (!inserted)
             continue; // another computer brought the same trade in at the same moment
         ++*added;
-        // The entry page's lists offer the new types, names and persons from now on.
-        if (!types.contains(r.type)) {
-            if (!connection.Execute(QStringLiteral("insert into xmlxsj(xmlx) values (") + quoteText(r.type) + u')'))
-                return false;
-            types.insert(r.type);
-        }
-        if (const QString key = r.name + u'|' + r.type; !names.contains(key)) {
-            if (!connection.Execute(QStringLiteral("insert into xmmcsj(xmmc,xmlx) values (") + quoteText(r.name)
-                                        + u',' + quoteText(r.type) + u')'))
-                return false;
-            names.insert(key);
-        }
-        if (!persons.contains(r.person) && !r.person.isEmpty()) {
-            if (!connection.Execute(QStringLiteral("insert into rysj(ry) values (") + quoteText(r.person) + u')'))
-                return false;
-            persons.insert(r.person);
-        }
     }
+    // The entry page's lists offer the new types, names and persons from now on.
+    if (!learnLookupsSince(connection, lastId))
+        return false;
     return saveChoices(connection, recordset, choices);
 }
 

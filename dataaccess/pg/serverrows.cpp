@@ -82,17 +82,8 @@ public:
         }
     }
 
-    bool lendText(int column, QByteArrayView *bytes) override
-    {
-        PGresult *r = result.get();
-        const unsigned type = PQftype(r, column);
-        if (PQgetisnull(r, row, column) || type == 20 || type == 21 || type == 23 || type == 16 || type == 700
-            || type == 701 || type == 1700 || type == 17 || type == 1114)
-            return false;
-        *bytes = QByteArrayView(PQgetvalue(r, row, column), PQgetlength(r, row, column));
-        return true;
-    }
-
+    // The server's texts are read into the recordset's pool as its other cells are.
+    bool lendText(int, QByteArrayView *) override { return false; }
     bool number(int, double *) override { return false; }
 
 private:
