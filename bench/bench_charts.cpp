@@ -8,7 +8,7 @@
 #include "ledgerbench.h"
 
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/instances.h"
 #include "ledger/templates.h"
 #include "shell/chartwindow.h"

@@ -2,7 +2,7 @@
 // file, and a one-month range query on a thirty-year ledger.
 #include "ledgerbench.h"
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbrecordset.h"
 #include "ledger/templates.h"
 

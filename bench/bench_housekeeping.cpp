@@ -5,7 +5,7 @@
 #include "coldclock.h"
 #include "ledgerbench.h"
 
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbconnection.h"
 #include "exchange/backup.h"
 #include "users/session.h"

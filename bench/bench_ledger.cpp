@@ -5,7 +5,7 @@
 #include "ledgerbench.h"
 
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/instances.h"
 #include "ledger/entry.h"
 #include "ledger/templates.h"

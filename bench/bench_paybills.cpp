@@ -5,7 +5,7 @@
 #include "billwriter.h"
 #include "ledgerbench.h"
 
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/instances.h"
 #include "exchange/autobackup.h"
 #include "exchange/excelexchange.h"

@@ -7,7 +7,7 @@
 
 #include "common/files.h"
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/dbrecordset.h"
 #include "dataaccess/pg/serverstore.h"

@@ -18,7 +18,7 @@
 #include "exchange/excelexchange.h"
 #include "shell/mainwindow.h"
 #include "shell/sessionpages.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "reports/views.h"
 #include "ui/listview.h"
 #include "ui/units.h"

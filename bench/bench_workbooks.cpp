@@ -2,7 +2,7 @@
 // reading the same rows through the recordset (with the rise of the process's peak memory over
 // its memory before the export), the filtered import against the same import without its
 // duplicate filter.
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbrecordset.h"
 #include "exchange/excelexchange.h"
 #include "ledger/templates.h"

@@ -1,6 +1,6 @@
 #include "ledgerbench.h"
 
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbconnection.h"
 #include "ledger/templates.h"
 

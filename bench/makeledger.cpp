@@ -6,7 +6,7 @@
 
 #include "common/clock.h"
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbconnection.h"
 #include "dataaccess/instances.h"
 #include "users/administration.h"

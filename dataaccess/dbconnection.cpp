@@ -2,21 +2,11 @@
 
 #include "common/prompter.h"
 
-#include "databasefile.h"
-#include "pg/serverstore.h"
-
 #include "common/files.h"
 #include "common/log.h"
 #include "common/numbers.h"
 #include "common/sqltext.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,7 +20,7 @@ std::function<void(const QString &, const QString &)> &messageHandler()
 
 std::function<bool()> &engineCheck()
 {
-    static std::function<bool()> check = [] { return fileEngineStarts(); };
+    static std::function<bool()> check = [] { return engineFor(EngineSource()).starts(); };
     return check;
 }
 
@@ -86,16 +76,6 @@ QString connectionValue(const QString &value)
     if (plain)
         return value;
     return u'"' + QString(value).replace(u'"', QLatin1String("\"\"")) + u'"';
-}
-
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // Each "]" of the path is written twice, so the bracket closes only after the whole path.
@@ -173,26 +153,27 @@ bool DbConnection::Open(const QString &connectionString)
         return false;
     if (openConnection(connectionString))
         return true;
-    qCWarning(logData).noquote() << "cannot open" << loggableConnectionString(connectionString) << "-" << object->lastError;
+    qCWarning(logData).noquote() << "cannot open" << loggableConnectionString(connectionString) << "-" << object->lastError();
     return false;
 }
 
 bool DbConnection::openConnection(const QString &connectionString)
 {
-    object->lastConnectionString = connectionString;
+    object->setConnectionText(connectionString);
     const QHash<QString, QString> parts = parseConnectionString(connectionString);
     if (parts.contains(QStringLiteral("driver"))) {
-        object->lastError = QStringLiteral("no ODBC driver %1 on this platform").arg(parts.value(QStringLiteral("driver")));
+        object->setLastError(QStringLiteral("no ODBC driver %1 on this platform").arg(parts.value(QStringLiteral("driver"))));
         return false;
     }
     if (parts.value(QStringLiteral("provider")).compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) != 0) {
-        object->lastError = QStringLiteral("provider cannot be found");
+        object->setLastError(QStringLiteral("provider cannot be found"));
         return false;
     }
-    if (parts.value(QStringLiteral("extended properties")).contains(QLatin1String("Excel 8.0"), Qt::CaseInsensitive))
-        return object->openWorkbook(parts.value(QStringLiteral("data source")));
-    return object->openJet(parts.value(QStringLiteral("data source")),
-                           parts.value(QStringLiteral("jet oledb:database password")));
+    EngineSource source;
+    source.dataSource = parts.value(QStringLiteral("data source"));
+    source.password = parts.value(QStringLiteral("jet oledb:database password"));
+    source.workbook = parts.value(QStringLiteral("extended properties")).contains(QLatin1String("Excel 8.0"), Qt::CaseInsensitive);
+    return object->open(source);
 }
 
 bool DbConnection::OpenJet(const QString &path, const QString &password)
@@ -224,63 +205,62 @@ bool DbConnection::Close()
     return !object->isOpen();
 }
 
+DbEngine *DbConnection::openEngine()
+{
+    if (object && !object->isOpen())
+        object->setLastError(QStringLiteral("the connection is closed"));
+    return object ? object->engine() : nullptr;
+}
+
 bool DbConnection::Execute(const QString &statement)
 {
     if (!object)
         return false;
-    if (object->run(statement))
+    DbEngine *engine = openEngine();
+    if (engine && engine->run(statement))
         return true;
-    qCWarning(logData).noquote() << "statement failed:" << loggableStatement(statement) << "-" << object->lastError;
+    qCWarning(logData).noquote() << "statement failed:" << loggableStatement(statement) << "-" << object->lastError();
     return false;
 }
 
 double DbConnection::GetMode()
 {
-    return object ? object->mode : 0;
+    return object ? object->mode() : 0;
 }
 
 bool DbConnection::SetMode(int mode)
 {
-    // The sharing mode is fixed while the connection is open.
-    if (!object || object->isOpen() || mode < 0)
-        return false;
-    object->mode = mode;
-    return true;
+    return object && object->setMode(mode);
 }
 
 double DbConnection::GetTimeout(bool command)
 {
-    if (!object)
-        return 0;
-    return command ? object->commandTimeout : object->connectionTimeout;
+    return object ? object->timeout(command) : 0;
 }
 
 bool DbConnection::SetTimeout(int seconds, bool command)
 {
-    if (!object || seconds < 0)
-        return false;
-    (command ? object->commandTimeout : object->connectionTimeout) = seconds;
-    return true;
+    return object && object->setTimeout(seconds, command);
 }
 
 int DbConnection::BeginTrans()
 {
-    return object && object->isOpen() ? object->begin() : 0;
+    return object && object->isOpen() ? object->engine()->begin() : 0;
 }
 
 bool DbConnection::CommitTrans()
 {
-    return object && object->isOpen() && object->commit();
+    return object && object->isOpen() && object->engine()->commit();
 }
 
 bool DbConnection::RollbackTrans()
 {
-    return object && object->isOpen() && object->rollback();
+    return object && object->isOpen() && object->engine()->rollback();
 }
 
 QString DbConnection::LastError()
 {
-    return object ? object->lastError : QString();
+    return object ? object->lastError() : QString();
 }
 
 bool DbConnection::IsOpen()
@@ -290,12 +270,13 @@ bool DbConnection::IsOpen()
 
 QString DbConnection::Provider()
 {
-    return object ? object->provider : QString();
+    return object ? object->provider() : QString();
 }
 
 QString DbConnection::Version()
 {
-    return object ? fileEngineVersion() : QString();
+    // The program's own engine, as the Windows program told its data component's version.
+    return object ? engineFor(EngineSource()).version() : QString();
 }
 
 ConnectionHandle DbConnection::GetObject()
@@ -339,32 +320,10 @@ DbCompactResult DbConnection::CompactDatabase(const QString &path, const std::op
 {
     if (!engineAvailable())
         return CompactNoEngine;
-    // A database on the server is compacted there, by the server's VACUUM.
-    if (!serverSchemaOf(path).isEmpty())
-        return !ConnectionObject::isFileOpen(path) && compactServerDatabase(path) ? CompactDone : CompactEngineError;
-    // The engine compacts only a file nobody has open; replacing an open file would leave its
-    // connection writing to the old one.
-    if (ConnectionObject::isFileOpen(path) || checkDatabaseFile(path, password.value_or(QString())) != DatabaseFileCheck::Ours)
-        return CompactEngineError;
-
-    // The compacted copy is written beside the file, synced, and renamed over it in one step, so
-    // the ledger is never missing, whatever fails.
-    const QFileInfo info(path);
-    removeCompactionLeftovers(path);
-    QString compacted;
-    for (int n = 0; compacted.isEmpty() || QFileInfo::exists(compacted); ++n)
-        compacted = info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".compact%1.tmp").arg(n));
-
-    const bool ok = writeCompactedCopy(path, compacted, progress);
-    if (!ok || checkDatabaseFile(compacted, password.value_or(QString())) != DatabaseFileCheck::Ours || !syncFile(compacted)) {
-        QFile::remove(compacted);
-        return CompactEngineError;
-    }
-    if (!moveFile(compacted, path)) {
-        QFile::remove(compacted);
-        return CompactNotReplaced;
-    }
-    return CompactDone;
+    EngineSource source;
+    source.dataSource = path;
+    source.password = password.value_or(QString());
+    return engineFor(source).compact(path, source.password, progress);
 }
 
 bool DbConnection::ImportTableMapped(const QString &workbookPath, const QString &table,
@@ -404,7 +363,7 @@ bool DbConnection::ExportTableSorted(const QString &workbookPath, const QString 
 
 QString DbConnection::lastStatementText() const
 {
-    return object ? object->lastStatement : QString();
+    return object ? object->lastStatement() : QString();
 }
 
 bool openJetShowingConversion(DbConnection &connection, const QString &path, const QString &password, Prompter &prompter)
@@ -423,15 +382,15 @@ bool openJetShowingConversion(DbConnection &connection, const QString &path, con
 
 bool DbConnection::KeepDefinition(const QStringList &statements)
 {
-    return object && object->isOpen() && object->keepDefinition(statements);
+    return object && object->isOpen() && object->engine()->keepDefinition(statements);
 }
 
 QString DbConnection::filePath() const
 {
-    return object && object->isOpen() && object->workbook.isEmpty() ? object->path : QString();
+    return object ? object->filePath() : QString();
 }
 
 QString DbConnection::lastConnectionText() const
 {
-    return object ? object->lastConnectionString : QString();
+    return object ? object->lastConnectionText() : QString();
 }

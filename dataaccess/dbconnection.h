@@ -9,8 +9,6 @@
 #include <functional>
 #include <optional>
 
-enum DbCompactResult { CompactDone = 0, CompactNoEngine = 1, CompactEngineError = 2, CompactNotReplaced = 3 };
-
 class DbConnection
 {
 public:
@@ -69,6 +67,8 @@ public:
 
 private:
     bool openConnection(const QString &connectionString); // Open without the log line of a failure
+    // The open engine; null, with the connection's last error saying so, while it is closed.
+    DbEngine *openEngine();
     ConnectionHandle object;
 };
 

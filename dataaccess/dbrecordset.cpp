@@ -1,6 +1,6 @@
 #include "dbrecordset.h"
 
-#include "jetfunctions.h"
+#include "textordering.h"
 
 #include "common/datetext.h"
 #include "common/log.h"
@@ -208,7 +208,7 @@ std::unique_ptr<EngineCursor> DbRecordset::startQuery(const QString &text, bool 
 {
     if (!forgetResult())
         return nullptr;
-    std::unique_ptr<EngineCursor> rows = connection->openRows(text, streamed);
+    std::unique_ptr<EngineCursor> rows = connection->engine()->openRows(text, streamed);
     if (rows)
         columns = rows->columns();
     return rows;
@@ -217,7 +217,7 @@ std::unique_ptr<EngineCursor> DbRecordset::startQuery(const QString &text, bool 
 QString DbRecordset::keyName() const
 {
     const int k = keyColumn();
-    return connection->rowKeyName(k < 0 ? DbColumn() : columns[size_t(k)]);
+    return connection->engine()->rowKeyName(k < 0 ? DbColumn() : columns[size_t(k)]);
 }
 
 bool DbRecordset::OpenEach(const QString &text, const std::function<void()> &eachRow)
@@ -251,7 +251,7 @@ bool DbRecordset::runQuery(const QString &text)
     if (readQuery(text))
         return true;
     qCWarning(logData).noquote() << "query failed:" << loggableStatement(text) << "-"
-                                 << (connection ? connection->lastError : QStringLiteral("no connection"));
+                                 << (connection ? connection->lastError() : QStringLiteral("no connection"));
     return false;
 }
 
@@ -622,7 +622,7 @@ bool DbRecordset::readRow(qint64 row, qint64 key)
     for (const Column &c : columns)
         names.append(u'"' + QString(c.origin).replace(u'"', QStringLiteral("\"\"")) + u'"');
     const QString table = columns[size_t(k)].table;
-    std::unique_ptr<EngineCursor> rows = connection->openNativeRows(
+    std::unique_ptr<EngineCursor> rows = connection->engine()->openNativeRows(
         QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 = ?").arg(names.join(u','), table, keyName()), {key});
     if (!rows || !rows->next())
         return false;
@@ -658,7 +658,7 @@ bool DbRecordset::flushPending()
             ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table)
             : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(u','), placeholders.join(u','));
         qint64 made = 0;
-        if (!connection->insertRow(sql, values, columns[size_t(k)], &made))
+        if (!connection->engine()->insertRow(sql, values, columns[size_t(k)], &made))
             return false;
         if (!readRow(-1, made))
             return false;
@@ -673,7 +673,7 @@ bool DbRecordset::flushPending()
     for (qsizetype i = 0; i < names.size(); ++i)
         assignments.append(names[i] + u'=' + placeholders[i]);
     values.append(key.integer);
-    if (!connection->runNative(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3 = ?").arg(table, assignments.join(u','), keyName()),
+    if (!connection->engine()->runNative(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3 = ?").arg(table, assignments.join(u','), keyName()),
                                values))
         return false;
     if (status[size_t(row)] != New)
@@ -691,7 +691,7 @@ bool DbRecordset::Update()
 bool DbRecordset::Delete(int affect)
 {
     const int k = keyColumn();
-    if (!open || k < 0 || !flushPending())
+    if (!open || k < 0 || !flushPending() || !connection || !connection->isOpen())
         return false;
     std::vector<qint64> rows;
     if (affect == 1) {
@@ -713,7 +713,7 @@ bool DbRecordset::Delete(int affect)
         if (status[size_t(row)] == Deleted)
             continue;
         const qint64 key = cells[size_t(row) * columns.size() + size_t(k)].integer;
-        if (!connection->runNative(QStringLiteral("DELETE FROM \"%1\" WHERE %2 = ?").arg(table, keyName()), {key}))
+        if (!connection->engine()->runNative(QStringLiteral("DELETE FROM \"%1\" WHERE %2 = ?").arg(table, keyName()), {key}))
             return false;
         status[size_t(row)] = Deleted;
     }

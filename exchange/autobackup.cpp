@@ -5,7 +5,7 @@
 #include "common/log.h"
 #include "common/numbers.h"
 #include "common/settings.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbconnection.h"
 #include "dataaccess/dbrecordset.h"
 #include "dataaccess/pg/serverstore.h"

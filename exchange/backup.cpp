@@ -6,7 +6,7 @@
 #include "common/files.h"
 #include "common/program.h"
 #include "common/sqltext.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbrecordset.h"
 #include "users/passworddigest.h"
 

@@ -7,7 +7,7 @@
 #include "common/numbers.h"
 #include "common/program.h"
 #include "common/sqltext.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbrecordset.h"
 #include "ledger/schema.h"
 

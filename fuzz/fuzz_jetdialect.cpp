@@ -6,10 +6,11 @@
 
 #include "common/clock.h"
 
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbconnection.h"
 #include "dataaccess/dbrecordset.h"
 #include "dataaccess/jetdialect.h"
+#include "dataaccess/sqlite/fileengine.h"
 #include "ledger/templates.h"
 
 #include <sqlite3.h>
@@ -57,17 +58,17 @@ int stopRunaway(void *steps)
     return ++*static_cast<int *>(steps) > 2000;
 }
 
-void checkWhole(ConnectionObject &object, const QString &statements)
+void checkWhole(SqliteEngine &engine, const QString &statements)
 {
-    sqlite3 *db = object.db;
+    sqlite3 *db = engine.handle();
     // The connection lets only its own reads make PRAGMA statements.
-    object.internal = true;
+    engine.allowSettings(true);
     sqlite3_stmt *check = nullptr;
     FUZZ_CHECK(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK, statements);
     FUZZ_CHECK(sqlite3_step(check) == SQLITE_ROW, statements);
     const QString verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
     sqlite3_finalize(check);
-    object.internal = false;
+    engine.allowSettings(false);
     FUZZ_CHECK(verdict == QStringLiteral("ok"), verdict + QStringLiteral(" after ") + statements);
 }
 
@@ -88,11 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DbRecordset recordset;
     FUZZ_CHECK(connection.OpenJet(path, databasePassword), connection.LastError());
     FUZZ_CHECK(recordset.SetConnection(connection), path);
-    const ConnectionHandle object = connection.GetObject();
+    // The harness reaches past the connection to the files' engine for its checks.
+    auto *engine = static_cast<SqliteEngine *>(connection.GetObject()->engine());
     int steps = 0;
-    sqlite3_progress_handler(object->db, 1000, stopRunaway, &steps);
-    sqlite3_limit(object->db, SQLITE_LIMIT_LENGTH, 1000000);
-    const JetTableLookup lookup = [&object](const QString &table) { return object->tableColumns(table); };
+    sqlite3_progress_handler(engine->handle(), 1000, stopRunaway, &steps);
+    sqlite3_limit(engine->handle(), SQLITE_LIMIT_LENGTH, 1000000);
+    const JetTableLookup lookup = [engine](const QString &table) { return engine->tableColumns(table); };
 
     JetShapes shapes;
     for (const QString &text : statements) {
@@ -141,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (fresh.kind == JetStatementKind::Create || fresh.kind == JetStatementKind::Drop || fresh.kind == JetStatementKind::Alter)
             shapes.clear(); // as the connection does: the tables' layout changed
     }
-    checkWhole(*object, statements.join(u'\n'));
+    checkWhole(*engine, statements.join(u'\n'));
     recordset.Close();
     connection.Close();
     return 0;

@@ -5,7 +5,8 @@
 // whole database of ours holding every row of every table, the Jet file kept beside it unchanged.
 #include "fuzzsupport.h"
 
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
+#include "dataaccess/sqlite/fileengine.h"
 #include "dataaccess/jet/jetconversion.h"
 #include "dataaccess/jet/jetheader.h"
 #include "dataaccess/jet/jetreader.h"
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString password = (data[0] & 0x80) || data[0] % 3 == 0 ? databasePassword
         : data[0] % 3 == 1                                       ? QString()
                                                                  : QStringLiteral("password");
-    const JetConversionTarget target{createDatabaseFile, sqliteColumnDefinition, {}};
+    const JetConversionTarget target = jetConversionTarget();
     const JetConversionResult result = convertJetFile(path, password, target);
     const QStringList left = filesIn(folder);
     switch (result.outcome) {

@@ -7,7 +7,7 @@
 #include "common/datetext.h"
 #include "common/files.h"
 #include "common/sqltext.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbrecordset.h"
 #include "ledger/templates.h"
 

@@ -3,7 +3,7 @@
 #include "common/files.h"
 #include "common/log.h"
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbconnection.h"
 #include "dataaccess/dbrecordset.h"
 #include "dataaccess/pg/serverlink.h"

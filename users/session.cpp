@@ -5,7 +5,7 @@
 
 #include "common/files.h"
 #include "common/sqltext.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbrecordset.h"
 #include "ledger/schema.h"
 

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QTime>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -47,63 +46,45 @@ bool serialText(double serial, QString *text)
     return true;
 }
 
-struct Database
+// A row's values as the new file takes them: days as their stored text.
+bool fileValues(const QList<QVariant> &row, const QList<bool> &dates, QList<QVariant> *values, QString *why)
 {
-    sqlite3 *db = nullptr;
-    ~Database() { sqlite3_close_v2(db); }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
-    bool exec(const QString &sql, QString *why)
-    {
-        char *message = nullptr;
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
-            return true;
-        *why = QString::fromUtf8(message ? message : "the engine refused a statement");
-        sqlite3_free(message);
-        return false;
-    }
-};
-
-bool bind(sqlite3_stmt *statement, int at, const QVariant &value, bool isDate, QString *why)
-{
-    if (!value.isValid() || value.isNull())
-        return sqlite3_bind_null(statement, at) == SQLITE_OK;
-    if (isDate) {
-        QString text;
-        if (!serialText(value.toDouble(), &text)) {
-            *why = QStringLiteral("a date out of range: %1").arg(value.toDouble());
-            return false;
+    values->clear();
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QVariant &value = row[i];
+        if (!value.isValid() || value.isNull()) {
+            values->append(QVariant());
+        } else if (dates[i]) {
+            QString text;
+            if (!serialText(value.toDouble(), &text)) {
+                *why = QStringLiteral("a date out of range: %1").arg(value.toDouble());
+                return false;
+            }
+            values->append(text);
+        } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double
+                   || value.typeId() == QMetaType::QByteArray) {
+            values->append(value);
+        } else {
+            values->append(value.toString());
         }
-        const QByteArray utf8 = text.toUtf8();
-        return sqlite3_bind_text(statement, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(statement, at, value.toLongLong()) == SQLITE_OK;
-    case QMetaType::Double:
-        return sqlite3_bind_double(statement, at, value.toDouble()) == SQLITE_OK;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(statement, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    default: {
-        const QByteArray utf8 = value.toString().toUtf8();
-        return sqlite3_bind_text(statement, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    }
+    return true;
 }
 
-bool writeTables(const QString &path, const QList<JetTableData> &tables, const JetConversionTarget &target, QString *why)
+bool writeTables(const QString &path, const QString &password, const QList<JetTableData> &tables,
+                 const JetConversionTarget &target, QString *why)
 {
-    Database out;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &out.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    const JetStatementRunner run = target.openFile(path, password);
+    if (!run) {
         *why = QStringLiteral("the new file cannot be opened");
         return false;
     }
-    if (!out.exec(QStringLiteral("BEGIN"), why))
+    if (!run(QStringLiteral("BEGIN"), {}, why))
         return false;
     qint64 total = 0, written = 0;
     for (const JetTableData &table : tables)
         total += table.rows.size();
+    QList<QVariant> values;
     for (const JetTableData &table : tables) {
         QStringList definitions;
         QList<bool> dates;
@@ -116,39 +97,25 @@ bool writeTables(const QString &path, const QList<JetTableData> &tables, const J
             definitions.append(quoted(column.name) + u' ' + definition);
             dates.append(column.type == QLatin1String("datetime"));
         }
-        if (!out.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), definitions.join(QStringLiteral(", "))), why))
+        if (!run(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), definitions.join(QStringLiteral(", "))), {}, why))
             return false;
         QStringList marks;
         for (qsizetype i = 0; i < table.columns.size(); ++i)
             marks.append(QStringLiteral("?"));
-        const QByteArray insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(table.name), marks.join(u',')).toUtf8();
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(out.db, insert.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-            *why = out.error();
-            return false;
-        }
+        const QString insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(table.name), marks.join(u','));
         for (const QList<QVariant> &row : table.rows) {
-            for (qsizetype i = 0; i < row.size(); ++i) {
-                if (!bind(statement, int(i + 1), row[i], dates[i], why)) {
-                    if (why->isEmpty())
-                        *why = out.error();
-                    sqlite3_finalize(statement);
-                    return false;
-                }
-            }
-            if (sqlite3_step(statement) != SQLITE_DONE) {
-                *why = QStringLiteral("a row of %1 does not fit: %2").arg(table.name, out.error());
-                sqlite3_finalize(statement);
+            if (!fileValues(row, dates, &values, why))
+                return false;
+            QString refusal;
+            if (!run(insert, values, &refusal)) {
+                *why = QStringLiteral("a row of %1 does not fit: %2").arg(table.name, refusal);
                 return false;
             }
-            sqlite3_reset(statement);
-            sqlite3_clear_bindings(statement);
             if (target.progress && ++written % 512 == 0)
                 target.progress(written, total);
         }
-        sqlite3_finalize(statement);
     }
-    return out.exec(QStringLiteral("COMMIT"), why);
+    return run(QStringLiteral("COMMIT"), {}, why);
 }
 
 QString freeName(const QString &base, const QString &suffix)
@@ -215,7 +182,7 @@ JetConversionResult convertJetFile(const QString &path, const QString &password,
         result.error = QStringLiteral("the new file cannot be written");
         return result;
     }
-    if (!writeTables(work, tables, target, &result.error)) {
+    if (!writeTables(work, password, tables, target, &result.error)) {
         QFile::remove(work);
         return result;
     }

@@ -4,15 +4,21 @@
 // complete; the Jet file itself is kept beside it as "<name>.jet".
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
-// What the data layer supplies: the new empty file carrying the password, and the column
-// declaration it gives a Jet column type ("text", 30), as its own table definitions get.
+// Runs one statement with "?" marks and its values on the new file; false with why set.
+using JetStatementRunner = std::function<bool(const QString &sql, const QList<QVariant> &values, QString *why)>;
+
+// What the data layer supplies: the new empty file carrying the password, the column declaration
+// it gives a Jet column type ("text", 30), as its own table definitions get, and the statements
+// run on the new file (null when it cannot be opened).
 struct JetConversionTarget
 {
     std::function<bool(const QString &path, const QString &password)> createFile;
     std::function<QString(const QString &column, const QString &jetType, int length)> columnDefinition;
+    std::function<JetStatementRunner(const QString &path, const QString &password)> openFile;
     // Hears the rows written of all rows, now and then; may be empty.
     std::function<void(qint64 done, qint64 total)> progress;
 };

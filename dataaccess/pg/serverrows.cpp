@@ -1,6 +1,4 @@
-#include "dataaccess/enginerows.h"
-
-#include "dataaccess/connectionobject.h"
+#include "serverengine.h"
 
 #include <libpq-fe.h>
 
@@ -12,7 +10,7 @@ namespace {
 class ServerRows : public EngineCursor
 {
 public:
-    ServerRows(ConnectionObject &connection, PgResult first, std::unique_ptr<ServerCursor> cursor)
+    ServerRows(ServerEngine &connection, PgResult first, std::unique_ptr<ServerCursor> cursor)
         : connection(connection), result(std::move(first)), cursor(std::move(cursor))
     {
         describe();
@@ -97,7 +95,7 @@ private:
             DbColumn c;
             c.name = QString::fromUtf8(PQfname(r, i));
             c.declared = pgDeclaredType(PQftype(r, i), PQfmod(r, i));
-            if (const PgTable *table = connection.server->table(PQftable(r, i))) {
+            if (const PgTable *table = connection.server()->table(PQftable(r, i))) {
                 const int number = PQftablecol(r, i);
                 if (number > 0 && number <= table->columns.size()) {
                     c.table = table->name;
@@ -110,7 +108,7 @@ private:
         }
     }
 
-    ConnectionObject &connection;
+    ServerEngine &connection;
     PgResult result;
     std::unique_ptr<ServerCursor> cursor;
     int row = -1;
@@ -118,12 +116,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<EngineCursor> serverRows(ConnectionObject &connection, PgResult result)
+std::unique_ptr<EngineCursor> serverRows(ServerEngine &connection, PgResult result)
 {
     return std::make_unique<ServerRows>(connection, std::move(result), nullptr);
 }
 
-std::unique_ptr<EngineCursor> serverBatches(ConnectionObject &connection, std::unique_ptr<ServerCursor> cursor)
+std::unique_ptr<EngineCursor> serverBatches(ServerEngine &connection, std::unique_ptr<ServerCursor> cursor)
 {
     PgResult first = cursor->fetch();
     if (!first)

@@ -3,7 +3,7 @@
 #include "serverlink.h"
 
 #include "dataaccess/connectionobject.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/jetdialect.h"
 
 #include "common/files.h"
@@ -16,7 +16,6 @@
 #include <QFileInfo>
 
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -311,18 +310,19 @@ QVariant fileValue(const PGresult *result, int row, int column)
 }
 
 // A value of a file's row as the server takes it.
-QVariant serverValue(sqlite3_stmt *statement, int column)
+QVariant serverValue(EngineCursor &rows, int column, QByteArray &pool)
 {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)), sqlite3_column_bytes(statement, column));
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                                 sqlite3_column_bytes(statement, column));
+    pool.resize(0);
+    const DbCell cell = rows.read(column, pool);
+    switch (cell.kind) {
+    case DbCell::Integer:
+        return cell.integer;
+    case DbCell::Real:
+        return cell.real;
+    case DbCell::Blob:
+        return pool.mid(cell.integer, qsizetype(cell.real));
+    case DbCell::Text:
+        return QString::fromUtf8(pool.constData() + cell.integer, qsizetype(cell.real));
     default:
         return {};
     }
@@ -344,10 +344,11 @@ bool writeToFile(ServerLink *link, const QString &source, const QString &file)
     bool ok = false;
     {
         ConnectionObject target;
-        ok = target.openJet(partial, databasePassword);
+        ok = target.open({partial, databasePassword});
+        DbEngine *file = target.engine();
         for (qsizetype i = 0; ok && i < definition.size(); ++i)
-            ok = target.run(definition[i]);
-        ok = ok && target.runNative(QStringLiteral("BEGIN"));
+            ok = file->run(definition[i]);
+        ok = ok && file->runNative(QStringLiteral("BEGIN"));
         const QString schema = schemaFor(fileName(source));
         // One snapshot of the server's data for every table.
         ok = ok && link->runScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
@@ -367,13 +368,13 @@ bool writeToFile(ServerLink *link, const QString &source, const QString &file)
                 QList<QVariant> values;
                 for (int c = 0; c < PQnfields(rows.get()); ++c)
                     values.append(fileValue(rows.get(), row, c));
-                ok = target.runNative(insert, values);
+                ok = file->runNative(insert, values);
             }
             if (!ok)
-                storeError() = target.lastError;
+                storeError() = file->lastError();
         }
         link->runScript(QStringLiteral("COMMIT"));
-        ok = ok && target.runNative(QStringLiteral("COMMIT"));
+        ok = ok && file->runNative(QStringLiteral("COMMIT"));
         target.close();
     }
     if (!ok || !moveFile(partial, file)) {
@@ -389,10 +390,11 @@ bool writeToFile(ServerLink *link, const QString &source, const QString &file)
 bool readFromFile(ServerLink *link, const QString &file, const QString &destination)
 {
     ConnectionObject source;
-    if (!source.openJet(file, databasePassword)) {
-        storeError() = source.lastError;
+    if (!source.open({file, databasePassword})) {
+        storeError() = source.lastError();
         return false;
     }
+    DbEngine *engine = source.engine();
     const QString schema = schemaFor(fileName(destination));
     if (!beginOn(link, destination))
         return false;
@@ -401,7 +403,7 @@ bool readFromFile(ServerLink *link, const QString &file, const QString &destinat
         if (!link->run(QStringLiteral("DELETE FROM ") + target))
             return fail(link);
         QStringList fileColumns;
-        for (const auto &[name, isDate] : source.tableColumns(table)) {
+        for (const auto &[name, isDate] : engine->tableColumns(table)) {
             (void)isDate;
             fileColumns.append(name.toLower());
         }
@@ -433,14 +435,14 @@ bool readFromFile(ServerLink *link, const QString &file, const QString &destinat
             return QStringLiteral("INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE VALUES %3").arg(target, names.join(u','), tuples.join(u','));
         };
         const QString fullBatch = insertOf(batchRows);
-        sqlite3_stmt *rows = nullptr;
-        const QByteArray select = QStringLiteral("SELECT %1 FROM %2").arg(names.join(u','), quotedName(table)).toUtf8();
-        if (sqlite3_prepare_v2(source.db, select.constData(), -1, &rows, nullptr) != SQLITE_OK) {
-            storeError() = QString::fromUtf8(sqlite3_errmsg(source.db));
-            sqlite3_finalize(rows);
+        std::unique_ptr<EngineCursor> rows
+            = engine->openNativeRows(QStringLiteral("SELECT %1 FROM %2").arg(names.join(u','), quotedName(table)), {});
+        if (!rows) {
+            storeError() = engine->lastError();
             link->runScript(QStringLiteral("ROLLBACK"));
             return false;
         }
+        QByteArray pool;
         QList<QVariant> values;
         qsizetype pending = 0;
         const auto flush = [&] {
@@ -449,22 +451,16 @@ bool readFromFile(ServerLink *link, const QString &file, const QString &destinat
             pending = 0;
             return ok;
         };
-        int step;
-        while ((step = sqlite3_step(rows)) == SQLITE_ROW) {
+        while (rows->next()) {
             for (int c = 0; c < names.size(); ++c)
-                values.append(serverValue(rows, c));
-            if (++pending == batchRows && !flush()) {
-                sqlite3_finalize(rows);
+                values.append(serverValue(*rows, c, pool));
+            if (++pending == batchRows && !flush())
                 return fail(link);
-            }
         }
-        if (step == SQLITE_DONE && !flush()) {
-            sqlite3_finalize(rows);
+        if (!rows->failed() && !flush())
             return fail(link);
-        }
-        sqlite3_finalize(rows);
-        if (step != SQLITE_DONE) {
-            storeError() = QString::fromUtf8(sqlite3_errmsg(source.db));
+        if (rows->failed()) {
+            storeError() = engine->lastError();
             link->runScript(QStringLiteral("ROLLBACK"));
             return false;
         }

@@ -6,7 +6,7 @@
 #include "writepaths.h"
 
 #include "common/files.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/instances.h"
 #include "support/filebytes.h"
 #include "users/passworddigest.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A program folder of its own with a data folder, and ledgers written from the empty template.
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbrecordset.h"
 #include "ledger/templates.h"
 

@@ -1,5 +1,5 @@
 #include "dataaccess/jetdialect.h"
-#include "dataaccess/jetfunctions.h"
+#include "dataaccess/textordering.h"
 
 #include <QTest>
 

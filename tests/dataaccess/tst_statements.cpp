@@ -4,7 +4,7 @@
 
 #include "common/clock.h"
 #include "common/sqltext.h"
-#include "dataaccess/jetfunctions.h"
+#include "dataaccess/sqlite/jetfunctions.h"
 #include "dataaccess/dbrecordset.h"
 #include "dataaccess/pg/serverstore.h"
 #include "ledger/templates.h"

@@ -1,6 +1,6 @@
 // The ledger's text ordering (NOCASE): one total order, the same whatever the store of sort keys
 // it keeps holds.
-#include "dataaccess/jetfunctions.h"
+#include "dataaccess/textordering.h"
 
 #include <QTest>
 

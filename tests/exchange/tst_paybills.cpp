@@ -2,7 +2,7 @@
 // saving them into a real ledger.
 #include "sessionfixture.h"
 
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/sheets/xlsxfile.h"
 #include "exchange/paybills.h"

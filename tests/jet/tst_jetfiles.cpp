@@ -3,7 +3,8 @@
 #include "support/filebytes.h"
 #include "common/gbk.h"
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
+#include "dataaccess/sqlite/fileengine.h"
 #include "dataaccess/dbconnection.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/jet/jetconversion.h"
@@ -95,7 +96,7 @@ bool openOnce(const QString &path, QString *error = nullptr)
 
 using Patches = QList<QPair<int, int>>; // offset and new value of single bytes
 
-const JetConversionTarget ourTarget{createDatabaseFile, sqliteColumnDefinition, {}};
+const JetConversionTarget ourTarget = jetConversionTarget();
 
 } // namespace
 

@@ -1,5 +1,5 @@
 // The empty databases the program writes for the user directory and for a new ledger.
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbrecordset.h"
 #include "ledger/templates.h"
 

@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/pg/serverstore.h"
 #include "ledger/templates.h"

@@ -1,6 +1,6 @@
 #include "common/files.h"
 #include "common/program.h"
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/pg/serverstore.h"
 #include "support/scriptedprompter.h"

@@ -1,6 +1,6 @@
 // maketemplates OUTPUT.cpp: makes the empty user directory and ledger databases from the schema
 // and writes them as byte arrays for the program to carry.
-#include "dataaccess/databasefile.h"
+#include "dataaccess/sqlite/databasefile.h"
 #include "dataaccess/dbconnection.h"
 #include "ledger/schema.h"
 

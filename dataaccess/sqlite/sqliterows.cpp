@@ -1,6 +1,4 @@
-#include "enginerows.h"
-
-#include "connectionobject.h"
+#include "fileengine.h"
 
 #include <sqlite3.h>
 
@@ -9,7 +7,7 @@ namespace {
 class SqliteRows : public EngineCursor
 {
 public:
-    SqliteRows(ConnectionObject &connection, sqlite3_stmt *statement) : connection(connection), statement(statement)
+    SqliteRows(SqliteEngine &connection, sqlite3_stmt *statement) : connection(connection), statement(statement)
     {
         const int count = sqlite3_column_count(statement);
         for (int i = 0; i < count; ++i) {
@@ -24,7 +22,7 @@ public:
             c.isDate = c.declared.startsWith(QLatin1String("DATETIME"), Qt::CaseInsensitive);
             if (!c.table.isEmpty()) {
                 int primary = 0, autoincrement = 0;
-                sqlite3_table_column_metadata(connection.db, nullptr, c.table.toUtf8().constData(),
+                sqlite3_table_column_metadata(connection.handle(), nullptr, c.table.toUtf8().constData(),
                                               c.origin.toUtf8().constData(), nullptr, nullptr, nullptr, &primary,
                                               &autoincrement);
                 c.isKey = primary && autoincrement;
@@ -102,13 +100,13 @@ public:
     }
 
 private:
-    ConnectionObject &connection;
+    SqliteEngine &connection;
     sqlite3_stmt *statement;
 };
 
 } // namespace
 
-std::unique_ptr<EngineCursor> sqliteRows(ConnectionObject &connection, sqlite3_stmt *statement)
+std::unique_ptr<EngineCursor> sqliteRows(SqliteEngine &engine, sqlite3_stmt *statement)
 {
-    return std::make_unique<SqliteRows>(connection, statement);
+    return std::make_unique<SqliteRows>(engine, statement);
 }

@@ -1,0 +1,62 @@
+#include "dbengine.h"
+
+// The engines, in the order they are asked whether they open a source; the files take what no
+// other engine claims, so they stand last. One line per engine.
+#define DATA_ENGINES(ENGINE)                                                                                                  \
+    ENGINE(workbookEngine)                                                                                                    \
+    ENGINE(serverEngine)                                                                                                      \
+    ENGINE(fileEngine)
+
+#define DECLARE_ENGINE(name) extern const DbEngineKind name;
+DATA_ENGINES(DECLARE_ENGINE)
+#undef DECLARE_ENGINE
+
+const DbEngineKind &engineFor(const EngineSource &source)
+{
+#define LIST_ENGINE(name) &name,
+    static const DbEngineKind *const engines[] = {DATA_ENGINES(LIST_ENGINE)};
+#undef LIST_ENGINE
+    for (const DbEngineKind *kind : engines) {
+        if (kind->opens(source))
+            return *kind;
+    }
+    return *engines[std::size(engines) - 1];
+}
+
+bool DbEngine::keepDefinition(const QStringList &)
+{
+    return true;
+}
+
+int DbEngine::begin()
+{
+    const int next = level + 1;
+    const bool ok = next == 1 ? runNative(QStringLiteral("BEGIN IMMEDIATE"))
+                              : runNative(QStringLiteral("SAVEPOINT jet_%1").arg(next));
+    if (!ok)
+        return 0;
+    level = next;
+    return level;
+}
+
+bool DbEngine::commit()
+{
+    if (level == 0)
+        return false;
+    const bool ok = level == 1 ? runNative(QStringLiteral("COMMIT")) : runNative(QStringLiteral("RELEASE jet_%1").arg(level));
+    if (ok)
+        level = std::max(level - 1, 0);
+    return ok;
+}
+
+bool DbEngine::rollback()
+{
+    if (level == 0)
+        return false;
+    const bool ok = level == 1 ? runNative(QStringLiteral("ROLLBACK"))
+                               : runNative(QStringLiteral("ROLLBACK TO jet_%1").arg(level))
+            && runNative(QStringLiteral("RELEASE jet_%1").arg(level));
+    if (ok)
+        level = std::max(level - 1, 0);
+    return ok;
+}
