@@ -43,9 +43,11 @@ bool ConnectionObject::open(const EngineSource &source)
         error = QStringLiteral("the connection is open already");
         return false;
     }
-    const DbEngineKind &chosen = engineFor(source);
+    EngineSource given = source;
+    given.commandTimeout = commandTimeout;
+    const DbEngineKind &chosen = engineFor(given);
     std::unique_ptr<DbEngine> engine = chosen.make();
-    if (!engine->open(source)) {
+    if (!engine->open(given)) {
         error = engine->lastError();
         statement = engine->lastStatement();
         return false;

@@ -223,6 +223,21 @@ bool DbConnection::Execute(const QString &statement)
     return false;
 }
 
+qint64 DbConnection::RowsChanged()
+{
+    DbEngine *engine = object ? object->engine() : nullptr;
+    return engine ? engine->changedRows() : -1;
+}
+
+bool DbConnection::RowVersion(const QString &table, qint64 id, std::optional<QString> *version)
+{
+    DbEngine *engine = openEngine();
+    if (engine && engine->rowVersion(table, id, version))
+        return true;
+    qCWarning(logData).noquote() << "row version failed:" << table << id << "-" << (object ? object->lastError() : QString());
+    return false;
+}
+
 double DbConnection::GetMode()
 {
     return object ? object->mode() : 0;
@@ -388,6 +403,18 @@ bool DbConnection::KeepDefinition(const QStringList &statements)
 QString DbConnection::filePath() const
 {
     return object ? object->filePath() : QString();
+}
+
+bool DbConnection::ConnectionCutOff()
+{
+    return object && object->engine() && object->engine()->connectionCutOff();
+}
+
+QString withCutOffReason(bool cutOff, const QString &message)
+{
+    if (!cutOff)
+        return message;
+    return message + QStringLiteral("\n与数据库服务器的连接中断了，这次的改动没有保存。请稍后再试一次！");
 }
 
 QString DbConnection::lastConnectionText() const

@@ -56,6 +56,16 @@ public:
                            const QStringList &titles, const QString &order, const std::optional<QString> &sheet,
                            const QString &condition);
 
+    // Whether the last failure was the connection to the database server being cut off (or given
+    // up on), rather than the statement being refused; nothing of a write that failed so is kept.
+    bool ConnectionCutOff();
+    // How many rows the last statement that changed data changed.
+    qint64 RowsChanged();
+    // What DbEngine::rowVersion tells of the row of the table with that id: a text that differs
+    // whenever the row was written since; empty when the row is gone. False when it could not be
+    // read.
+    bool RowVersion(const QString &table, qint64 id, std::optional<QString> *version);
+
     // The last statement and connection text this connection was given, for diagnostics.
     QString lastStatementText() const;
     QString lastConnectionText() const;
@@ -79,6 +89,10 @@ void setConversionProgress(std::function<void(qint64 done, qint64 total)> progre
 class Prompter;
 // OpenJet, the conversion of a Windows file (when the file is one) shown as progress.
 bool openJetShowingConversion(DbConnection &connection, const QString &path, const QString &password, Prompter &prompter);
+
+// The failure's message, with the reason on a line of its own when the connection to the
+// database server was cut off.
+QString withCutOffReason(bool cutOff, const QString &message);
 
 // Where construction failures are told; the program shows them in a message box with the
 // caption, the default writes them to the log.

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 enum DbCompactResult { CompactDone = 0, CompactNoEngine = 1, CompactEngineError = 2, CompactNotReplaced = 3 };
 
@@ -24,6 +25,7 @@ struct EngineSource
     QString dataSource;    // the database file, or the workbook
     QString password;      // the database password
     bool workbook = false; // the source is a workbook whose worksheets are read as tables
+    int commandTimeout = 30; // seconds a statement may wait for a server's answer; 0 waits on
 };
 
 class DbEngine
@@ -67,8 +69,20 @@ public:
     bool commit();
     bool rollback();
 
+    // How many rows the last statement that changed data changed.
+    qint64 changedRows() const { return changed; }
+    // A text that differs whenever the row of the table with that id has been written since it was
+    // read, by this program or another: on an engine that keeps no version of a row, its content.
+    // Inside a transaction the row is held against other writers until the transaction ends.
+    // False with lastError() set when it could not be read; *version is empty when there is no
+    // such row.
+    virtual bool rowVersion(const QString &table, qint64 id, std::optional<QString> *version);
+
     QString lastError() const { return error; }
     QString lastStatement() const { return statementText; }
+    // Whether the last failure was the connection to a server being cut off (or given up on),
+    // rather than the statement being refused.
+    virtual bool connectionCutOff() const { return false; }
 
 protected:
     // Forgets the open transactions, which the engine ended on its own (a full disk, a lost server).
@@ -77,6 +91,7 @@ protected:
 
     QString error;
     QString statementText;
+    qint64 changed = -1;
 
 private:
     int level = 0;
@@ -100,3 +115,15 @@ struct DbEngineKind
 
 // The engine that opens the source.
 const DbEngineKind &engineFor(const EngineSource &source);
+
+// Who hears that a statement, or a connection being opened, waits for a server's answer: called
+// every 50 ms or so of the wait with the milliseconds waited, where false stops the wait (and the
+// statement fails), and once more with -1 when a wait it heard of ends. Empty is nobody: the wait
+// goes on until the engine's timeout.
+void setEngineWaitWatcher(std::function<bool(qint64 waited)> watcher);
+bool engineWaitGoesOn(qint64 waited);
+// Whether an engine is waiting for its server now; work the event loop runs meanwhile (a timer, a
+// notification) must not use a connection then, which is in the middle of a statement.
+bool engineWaiting();
+// Told by an engine when a wait begins and ends.
+void noteEngineWait(bool begins);

@@ -180,6 +180,11 @@ bool DbRecordset::SetConnection(DbConnection &given)
     return true;
 }
 
+bool DbRecordset::ConnectionCutOff() const
+{
+    return connection && connection->engine() && connection->engine()->connectionCutOff();
+}
+
 std::unique_ptr<DbConnection> DbRecordset::GetConnection()
 {
     auto made = std::make_unique<DbConnection>();

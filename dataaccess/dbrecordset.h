@@ -36,6 +36,8 @@ public:
     DbRecordset &operator=(const DbRecordset &) = delete;
 
     bool SetConnection(DbConnection &connection);
+    // Whether the last failure was the connection to the database server being cut off.
+    bool ConnectionCutOff() const;
     std::unique_ptr<DbConnection> GetConnection();
     bool OpenSource(const QString &source, std::optional<int> kind = std::nullopt);
     bool Open(const QString &query);

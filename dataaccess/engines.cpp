@@ -1,5 +1,9 @@
 #include "dbengine.h"
 
+#include <QCryptographicHash>
+
+#include <algorithm>
+
 // The engines, in the order they are asked whether they open a source; the files take what no
 // other engine claims, so they stand last. One line per engine.
 #define DATA_ENGINES(ENGINE)                                                                                                  \
@@ -23,8 +27,62 @@ const DbEngineKind &engineFor(const EngineSource &source)
     return *engines[std::size(engines) - 1];
 }
 
+namespace {
+
+std::function<bool(qint64)> &waitWatcher()
+{
+    static std::function<bool(qint64)> watcher;
+    return watcher;
+}
+
+} // namespace
+
+void setEngineWaitWatcher(std::function<bool(qint64 waited)> watcher)
+{
+    waitWatcher() = std::move(watcher);
+}
+
+bool engineWaitGoesOn(qint64 waited)
+{
+    return !waitWatcher() || waitWatcher()(waited);
+}
+
+namespace {
+int waitsGoingOn = 0;
+} // namespace
+
+bool engineWaiting()
+{
+    return waitsGoingOn > 0;
+}
+
+void noteEngineWait(bool begins)
+{
+    waitsGoingOn = std::max(0, waitsGoingOn + (begins ? 1 : -1));
+}
+
 bool DbEngine::keepDefinition(const QStringList &)
 {
+    return true;
+}
+
+bool DbEngine::rowVersion(const QString &table, qint64 id, std::optional<QString> *version)
+{
+    std::unique_ptr<EngineCursor> rows = openNativeRows(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
+    if (!rows)
+        return false;
+    version->reset();
+    if (!rows->next())
+        return !rows->failed();
+    QCryptographicHash content(QCryptographicHash::Sha1);
+    QByteArray pool;
+    for (int c = 0; c < int(rows->columns().size()); ++c) {
+        pool.clear();
+        const DbCell cell = rows->read(c, pool);
+        content.addData(QByteArray::number(int(cell.kind)) + ':' + QByteArray::number(cell.integer) + ':'
+                        + QByteArray::number(cell.real, 'g', 17) + ':' + pool + '\x1f');
+    }
+    *version = QString::fromLatin1(content.result().toHex());
     return true;
 }
 

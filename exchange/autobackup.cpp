@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 
 #include <optional>
@@ -57,6 +58,32 @@ void thinCopies(const QString &ledger)
     for (int i = 0; i < copies.size(); ++i)
         if (!kept.contains(i))
             deleteFile(copies[i].path);
+}
+
+// A ledger on a server is judged by the server's own state of it: the state its newest copy was
+// taken at is kept next to the folder of the copies (which holds copies only), written whole or
+// not at all.
+QString stateFile(const QString &ledger)
+{
+    return QDir::cleanPath(automaticBackupFolder(ledger)) + QStringLiteral(".server-state");
+}
+
+QString stateAtNewestCopy(const QString &ledger)
+{
+    QFile file(stateFile(ledger));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.read(256)).trimmed() : QString();
+}
+
+void keepStateAtNewestCopy(const QString &ledger, const QString &state)
+{
+    const QString path = stateFile(ledger);
+    if (state.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(state.toLatin1()) < 0 || !file.commit())
+        QFile::remove(path);
 }
 
 // Whether the ledger is, byte for byte, the copy: then a new copy would only repeat it. A ledger
@@ -148,10 +175,16 @@ AutomaticBackup backUpAtSessionEnd(const QString &ledger, Prompter &prompter)
     const QList<AutomaticCopy> copies = automaticCopies(ledger);
     if (!copies.isEmpty() && ledgerIsCopy(ledger, copies.first().path))
         return AutomaticBackup::Unchanged;
+    // Read before the copy: a change made while it is written is copied next time.
+    const QString state = serverDatabaseState(ledger);
+    if (!copies.isEmpty() && !state.isEmpty() && state == stateAtNewestCopy(ledger))
+        return AutomaticBackup::Unchanged;
     switch (writeCopy(ledger, prompter)) {
     case CopyWritten::Written:
+        keepStateAtNewestCopy(ledger, state);
         return AutomaticBackup::Written;
     case CopyWritten::Repeated:
+        keepStateAtNewestCopy(ledger, state);
         return AutomaticBackup::Unchanged;
     case CopyWritten::Failed:
         break;
@@ -168,8 +201,14 @@ bool takeSafetyCopy(const QString &ledger, Prompter &prompter)
     // The ledger as its newest copy holds it is kept already, however old that copy is.
     if (!copies.isEmpty() && ledgerIsCopy(ledger, copies.first().path))
         return true;
-    return writeCopy(ledger, prompter) != CopyWritten::Failed
-        || prompter.askConfirm(QStringLiteral("自动备份当前数据失败！是否仍然继续？"));
+    const QString state = serverDatabaseState(ledger);
+    if (!copies.isEmpty() && !state.isEmpty() && state == stateAtNewestCopy(ledger))
+        return true;
+    if (writeCopy(ledger, prompter) != CopyWritten::Failed) {
+        keepStateAtNewestCopy(ledger, state);
+        return true;
+    }
+    return prompter.askConfirm(QStringLiteral("自动备份当前数据失败！是否仍然继续？"));
 }
 
 bool takeSafetyCopyBeforeImport(DbConnection &ledgerDb, const QString &importedFile, Prompter &prompter)

@@ -66,12 +66,30 @@ bool amountKeyAccepted(const QString &boxText, int selectionStart, int selection
     return after.count(u'.') <= 1;
 }
 
+namespace {
+
+// Stores one lookup value unless the list holds it already: another computer may have stored it
+// since the list was read, and on the server the list refuses a second copy.
+bool storeLookup(DbConnection &connection, const QString &table, const QString &condition, const QString &insert)
+{
+    DbRecordset recordset;
+    const auto stored = [&] {
+        return recordset.SetConnection(connection)
+            && recordset.Open(QStringLiteral("select count(*) as n from ") + table + QStringLiteral(" where ") + condition)
+            && recordset.GetText(0).toLongLong() > 0;
+    };
+    return stored() || connection.Execute(insert) || stored();
+}
+
+} // namespace
+
 bool addLookupValues(DbConnection &connection, const EntryForm &form, LookupLists &lists, bool clearNamesOnNewType,
                      Prompter &prompter)
 {
     if (!lists.types.contains(form.type)) {
-        if (!connection.Execute(QStringLiteral("insert into xmlxsj(xmlx) values (") + quoteText(form.type) + u')')) {
-            prompter.showMessage(QStringLiteral("保存项目类型失败！"));
+        if (!storeLookup(connection, QStringLiteral("xmlxsj"), QStringLiteral("xmlx=") + quoteText(form.type),
+                         QStringLiteral("insert into xmlxsj(xmlx) values (") + quoteText(form.type) + u')')) {
+            prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存项目类型失败！")));
             return false;
         }
         if (clearNamesOnNewType)
@@ -79,16 +97,19 @@ bool addLookupValues(DbConnection &connection, const EntryForm &form, LookupList
         lists.types.append(form.type);
     }
     if (!lists.names.contains(form.name)) {
-        if (!connection.Execute(QStringLiteral("insert into xmmcsj(xmmc,xmlx) values (") + quoteText(form.name) + u','
-                                + quoteText(form.type) + u')')) {
-            prompter.showMessage(QStringLiteral("保存项目名称失败！"));
+        if (!storeLookup(connection, QStringLiteral("xmmcsj"),
+                         QStringLiteral("xmmc=") + quoteText(form.name) + QStringLiteral(" and xmlx=") + quoteText(form.type),
+                         QStringLiteral("insert into xmmcsj(xmmc,xmlx) values (") + quoteText(form.name) + u','
+                             + quoteText(form.type) + u')')) {
+            prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存项目名称失败！")));
             return false;
         }
         lists.names.append(form.name);
     }
     if (!lists.persons.contains(form.person)) {
-        if (!connection.Execute(QStringLiteral("insert into rysj(ry) values (") + quoteText(form.person) + u')')) {
-            prompter.showMessage(QStringLiteral("保存人员名称失败！"));
+        if (!storeLookup(connection, QStringLiteral("rysj"), QStringLiteral("ry=") + quoteText(form.person),
+                         QStringLiteral("insert into rysj(ry) values (") + quoteText(form.person) + u')')) {
+            prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存人员名称失败！")));
             return false;
         }
         lists.persons.append(form.person);
@@ -103,7 +124,7 @@ bool saveNewRecords(DbConnection &connection, const QList<PendingRow> &rows, Pro
         return false;
     }
     if (connection.BeginTrans() == 0) {
-        prompter.showMessage(QStringLiteral("保存记录失败!"));
+        prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存记录失败!")));
         return false;
     }
     for (const PendingRow &row : rows) {
@@ -120,7 +141,7 @@ bool saveNewRecords(DbConnection &connection, const QList<PendingRow> &rows, Pro
         statement += now;
         statement += u')';
         if (!connection.Execute(statement)) {
-            prompter.showMessage(QStringLiteral("保存记录失败!"));
+            prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存记录失败!")));
             connection.RollbackTrans();
             return false;
         }
@@ -128,14 +149,18 @@ bool saveNewRecords(DbConnection &connection, const QList<PendingRow> &rows, Pro
     if (!connection.CommitTrans()) {
         // A commit the engine refused leaves nothing half-written: the transaction goes back.
         connection.RollbackTrans();
-        prompter.showMessage(QStringLiteral("保存记录失败!"));
+        prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存记录失败!")));
         return false;
     }
     return true;
 }
 
-bool loadRecord(DbRecordset &recordset, qint64 id, RecordForm *record)
+bool loadRecord(DbConnection &connection, DbRecordset &recordset, qint64 id, RecordForm *record)
 {
+    // The version first: a change that lands between the two reads is then seen as a change.
+    std::optional<QString> version;
+    if (!connection.RowVersion(QStringLiteral("lcsj"), id, &version) || !version)
+        return false;
     recordset.Open(QStringLiteral("select * from lcsj where id=") + QString::number(id));
     if (recordset.RecordCount() <= 0)
         return false;
@@ -147,21 +172,87 @@ bool loadRecord(DbRecordset &recordset, qint64 id, RecordForm *record)
     const double income = recordset.GetNumber(RecordColumn::income);
     record->income = isPositiveAmount(income);
     record->amount = amountText(record->income ? income : recordset.GetNumber(RecordColumn::expense));
+    record->version = *version;
     return true;
 }
 
-bool saveModifiedRecord(DbConnection &connection, qint64 id, const EntryForm &form, const CheckedEntry &checked,
-                        Prompter &prompter)
+namespace {
+
+// What another computer changed in a record, a line per field: "金额：12.50 → 20.00".
+QString changedFields(const RecordForm &before, const RecordForm &after)
 {
-    const QString now = dateText(Clock::now(), 0);
-    const QString statement = QStringLiteral("update lcsj set xmlx=") + quoteText(form.type) + QStringLiteral(",xmmc=")
-        + quoteText(form.name) + QStringLiteral(",zcje=") + checked.expense + QStringLiteral(",srje=") + checked.income
-        + QStringLiteral(",ry=") + quoteText(form.person) + QStringLiteral(",rq=") + quoteText(dateText(form.day, 1))
-        + QStringLiteral(",bz=") + quoteText(form.remark) + QStringLiteral(",gxrq=") + quoteText(now)
-        + QStringLiteral(" where id=") + QString::number(id);
-    if (!connection.Execute(statement)) {
-        prompter.showMessage(QStringLiteral("保存记录失败！"));
-        return false;
+    QStringList lines;
+    const auto field = [&lines](const char *title, const QString &was, const QString &is) {
+        if (was != is)
+            lines.append(QString::fromUtf8(title) + u'：' + (was.isEmpty() ? QStringLiteral("（空）") : was)
+                         + QStringLiteral(" → ") + (is.isEmpty() ? QStringLiteral("（空）") : is));
+    };
+    const auto kind = [](bool income) { return income ? QStringLiteral("收入") : QStringLiteral("支出"); };
+    field("日期", dateText(before.day, 1), dateText(after.day, 1));
+    field("项目类型", before.type, after.type);
+    field("项目名称", before.name, after.name);
+    field("收支", kind(before.income), kind(after.income));
+    field("金额", before.amount, after.amount);
+    field("人员", before.person, after.person);
+    field("备注", before.remark, after.remark);
+    return lines.isEmpty() ? QStringLiteral("（内容没有变化）") : lines.join(u'\n');
+}
+
+} // namespace
+
+ModifyOutcome saveModifiedRecord(DbConnection &connection, DbRecordset &recordset, qint64 id, const RecordForm &loaded,
+                                 const EntryForm &form, const CheckedEntry &checked, Prompter &prompter,
+                                 RecordForm *theirs)
+{
+    const auto failed = [&] {
+        prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存记录失败！")));
+        return ModifyOutcome::Failed;
+    };
+    RecordForm seen = loaded;
+    for (;;) {
+        if (connection.BeginTrans() == 0)
+            return failed();
+        std::optional<QString> version;
+        if (!connection.RowVersion(QStringLiteral("lcsj"), id, &version)) {
+            connection.RollbackTrans();
+            return failed();
+        }
+        if (version && *version == seen.version) {
+            const QString now = dateText(Clock::now(), 0);
+            const QString statement = QStringLiteral("update lcsj set xmlx=") + quoteText(form.type)
+                + QStringLiteral(",xmmc=") + quoteText(form.name) + QStringLiteral(",zcje=") + checked.expense
+                + QStringLiteral(",srje=") + checked.income + QStringLiteral(",ry=") + quoteText(form.person)
+                + QStringLiteral(",rq=") + quoteText(dateText(form.day, 1)) + QStringLiteral(",bz=")
+                + quoteText(form.remark) + QStringLiteral(",gxrq=") + quoteText(now) + QStringLiteral(" where id=")
+                + QString::number(id);
+            if (!connection.Execute(statement) || !connection.CommitTrans()) {
+                const bool cutOff = connection.ConnectionCutOff();
+                connection.RollbackTrans();
+                prompter.showMessage(withCutOffReason(cutOff, QStringLiteral("保存记录失败！")));
+                return ModifyOutcome::Failed;
+            }
+            return ModifyOutcome::Saved;
+        }
+        // Written or deleted by someone else since it was read: nothing is held while the person
+        // decides.
+        connection.RollbackTrans();
+        if (!version) {
+            if (!prompter.askConfirm(QStringLiteral("这条记录已经在另一台电脑上删除了！\n是否把您修改后的内容保存为一条新记录？")))
+                return ModifyOutcome::Dropped;
+            const PendingRow row{form.type, form.name, checked.expense, checked.income, form.person, dateText(form.day, 1), form.remark};
+            return saveNewRecords(connection, {row}, prompter) ? ModifyOutcome::Saved : ModifyOutcome::Failed;
+        }
+        RecordForm current;
+        if (!loadRecord(connection, recordset, id, &current)) {
+            // Gone between the two reads: the next round asks about the deletion.
+            seen.version = QStringLiteral("-");
+            continue;
+        }
+        if (!prompter.askConfirm(QStringLiteral("这条记录已经在另一台电脑上修改过：\n") + changedFields(seen, current)
+                                 + QStringLiteral("\n\n是否用您的修改替换它？\n选择“否”将放弃您的修改，改为显示另一台电脑保存的内容。"))) {
+            *theirs = current;
+            return ModifyOutcome::TookTheirs;
+        }
+        seen = current;
     }
-    return true;
 }

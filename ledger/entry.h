@@ -75,10 +75,22 @@ struct RecordForm
     QString type, name, person, remark;
     QString amount; // two decimals
     bool income = false;
+    QString version; // the row's version when it was read (DbConnection::RowVersion)
 };
 
-bool loadRecord(DbRecordset &recordset, qint64 id, RecordForm *record);
+bool loadRecord(DbConnection &connection, DbRecordset &recordset, qint64 id, RecordForm *record);
 
-// Rewrites the record with the checked entry and a new updated-at stamp.
-bool saveModifiedRecord(DbConnection &connection, qint64 id, const EntryForm &form, const CheckedEntry &checked,
-                        Prompter &prompter);
+enum class ModifyOutcome {
+    Saved,
+    Failed,      // told; the form stays as it is
+    TookTheirs,  // the person chose what another computer saved meanwhile: the form shows it
+    Dropped,     // the record was deleted meanwhile and the person let the change go
+};
+
+// Rewrites the record with the checked entry and a new updated-at stamp, when it is still as it
+// was loaded. Changed meanwhile (on another computer), the person is told what changed there and
+// chooses to keep their change or take the other; deleted meanwhile, whether to save their change
+// as a new record. The row is held only while it is written, never while the person decides.
+ModifyOutcome saveModifiedRecord(DbConnection &connection, DbRecordset &recordset, qint64 id, const RecordForm &loaded,
+                                 const EntryForm &form, const CheckedEntry &checked, Prompter &prompter,
+                                 RecordForm *theirs);

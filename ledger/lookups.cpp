@@ -58,13 +58,15 @@ bool deleteRecord(DbConnection &connection, qint64 id, Prompter &prompter, const
     if (!prompter.askConfirm(QStringLiteral("是否真的要删除选中的记录！")))
         return false;
     if (!connection.Execute(QStringLiteral("delete from lcsj where id=") + QString::number(id))) {
-        prompter.showMessage(QStringLiteral("删除记录失败！"));
+        prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("删除记录失败！")));
         return false;
     }
+    // Deleted meanwhile on another computer: it leaves the list all the same.
+    const bool wasThere = connection.RowsChanged() != 0;
     if (afterDeletion)
         afterDeletion();
-    prompter.showMessage(QStringLiteral("删除记录成功！"));
-    return true;
+    prompter.showMessage(wasThere ? QStringLiteral("删除记录成功！") : QStringLiteral("这条记录已经在另一台电脑上删除了！"));
+    return wasThere;
 }
 
 bool deleteItemName(DbConnection &connection, const QString &name, QStringList &names, QString &nameBox,

@@ -123,6 +123,16 @@ Totals totalsOf(const AmountTotal &expense, const AmountTotal &income, const QDa
     return t;
 }
 
+// A view that could not be read is told, and shows no rows rather than some of them.
+bool unreadable(DbRecordset &recordset, Prompter &prompter, TextTable *rows, Totals *totals)
+{
+    rows->reset(7);
+    *totals = Totals();
+    totals->unread = true;
+    prompter.showMessage(withCutOffReason(recordset.ConnectionCutOff(), QStringLiteral("读取记录失败！")));
+    return false;
+}
+
 } // namespace
 
 bool queryViewTable(DbRecordset &recordset, bool loggedIn, const QString &mode, ViewGrouping grouping,
@@ -139,8 +149,9 @@ bool queryViewTable(DbRecordset &recordset, bool loggedIn, const QString &mode, 
         const QString key = grouping == ViewGrouping::ItemType ? RecordColumn::type : RecordColumn::name;
         const QByteArray days = (QString::number(start.daysTo(end) + 1) + QStringLiteral("天")).toUtf8();
         const DbField keyField(key), expense(QStringLiteral("zcje1")), income(QStringLiteral("srje1"));
-        recordset.Open(QStringLiteral("select ") + key + QStringLiteral(",sum(zcje) as zcje1,sum(srje) as srje1")
-                       + range + QStringLiteral(" group by ") + key);
+        if (!recordset.Open(QStringLiteral("select ") + key + QStringLiteral(",sum(zcje) as zcje1,sum(srje) as srje1")
+                            + range + QStringLiteral(" group by ") + key))
+            return unreadable(recordset, prompter, rows, totals);
         const qint64 n = recordset.RecordCount();
         for (qint64 i = 0; i < n; ++i) {
             rows->beginRow(0);
@@ -166,7 +177,7 @@ bool queryViewTable(DbRecordset &recordset, bool loggedIn, const QString &mode, 
     const QString shown = QStringList{QStringLiteral("id"), RecordColumn::type, RecordColumn::name, RecordColumn::expense,
                                       RecordColumn::income, RecordColumn::person, RecordColumn::day, RecordColumn::remark}
                               .join(u',');
-    recordset.OpenEach(QStringLiteral("select ") + shown + range + QStringLiteral(" order by rq"), [&] {
+    const bool read = recordset.OpenEach(QStringLiteral("select ") + shown + range + QStringLiteral(" order by rq"), [&] {
         if (!located) {
             // The columns by position from the first row on, not looked up by name in every cell.
             for (DbField *f : {&id, &type, &name, &expense, &income, &person, &day, &remark})
@@ -186,6 +197,8 @@ bool queryViewTable(DbRecordset &recordset, bool loggedIn, const QString &mode, 
         addText(recordset, day, *rows, 10); // the stored day is its own YYYY-MM-DD text
         addText(recordset, remark, *rows);
     });
+    if (!read)
+        return unreadable(recordset, prompter, rows, totals);
     rows->fit();
     *totals = totalsOf(expenseTotal, incomeTotal, start, end);
     return true;

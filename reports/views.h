@@ -39,11 +39,13 @@ struct Totals
     int balanceColour = 0; // red (-1) below zero, green (+1) above, 0: keep the colour it has
     QString days;          // "30 天"
     QString dailyExpense, dailyIncome;
+    bool unread = false; // the database could not give the view: no figures to show
 };
 
 // The same view as the list holds it: a table of the seven cells whose row values are the record
 // ids, and the totals of what it shows, counted while the rows are read. Refused like queryView;
-// the table and totals are then left as they were.
+// the table and totals are then left as they were. A view the database could not give is told
+// ("读取记录失败！"): the table is then empty and the totals are empty and unread.
 bool queryViewTable(DbRecordset &recordset, bool loggedIn, const QString &mode, ViewGrouping grouping,
                     const QDate &start, const QDate &end, Prompter &prompter, TextTable *rows, Totals *totals);
 

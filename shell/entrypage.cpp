@@ -266,9 +266,22 @@ void EntryPage::saveEntries()
     if (editingId > 0) {
         const EntryForm form = entryForm();
         CheckedEntry checked;
-        if (!checkAndKeepLookups(form, false, &checked)
-            || !saveModifiedRecord(userConnection, editingId, form, checked, prompter))
+        if (!checkAndKeepLookups(form, false, &checked))
             return;
+        RecordForm theirs;
+        switch (saveModifiedRecord(userConnection, userRecordset, editingId, editingLoaded, form, checked, prompter, &theirs)) {
+        case ModifyOutcome::Failed:
+            return;
+        case ModifyOutcome::TookTheirs:
+            // The form shows what the other computer saved; the person may change it again.
+            resetEntryForm();
+            editingLoaded = theirs;
+            showRecord(theirs);
+            return;
+        case ModifyOutcome::Saved:
+        case ModifyOutcome::Dropped:
+            break;
+        }
         viewPage.showView(detailMode);
         resetEntryForm();
         main->showPage(QStringLiteral("查看"));
@@ -302,10 +315,17 @@ void EntryPage::modifySelected()
     editingId = viewPage.list()->itemValue(viewPage.list()->selectedRow());
     resetEntryForm();
     RecordForm record;
-    if (!loadRecord(userRecordset, editingId, &record)) {
+    if (!loadRecord(userConnection, userRecordset, editingId, &record)) {
         prompter.showMessage(QStringLiteral("读取记录失败！"));
         return;
     }
+    editingLoaded = record;
+    showRecord(record);
+    main->showPage(QStringLiteral("修改"));
+}
+
+void EntryPage::showRecord(const RecordForm &record)
+{
     entry.day->setDateTime(QDateTime(record.day, QTime(0, 0)));
     entry.dayLabel->setText(dateText(record.day, 1));
     entry.type->setText(record.type);
@@ -318,5 +338,4 @@ void EntryPage::modifySelected()
     QString ignored;
     loadItemNames(userRecordset, record.type, lists.names, ignored);
     applyLookupLists(lists);
-    main->showPage(QStringLiteral("修改"));
 }

@@ -39,6 +39,7 @@ private:
     EntryForm entryForm() const;
     void setAmountKind(bool income);
     void resetEntryForm();
+    void showRecord(const RecordForm &record);
     LookupLists lookupLists() const;
     void applyLookupLists(const LookupLists &lists);
 
@@ -47,4 +48,5 @@ private:
     ViewPage &viewPage;
     EntryUnits entry;
     qint64 editingId = 0;
+    RecordForm editingLoaded; // the record being modified as it was read
 };

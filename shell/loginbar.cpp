@@ -69,6 +69,10 @@ void LoginBar::refillUserList()
 {
     QStringList names;
     fillUserList(directoryRecordset, names);
+    // The name chosen stays chosen when it is still listed.
+    const QString chosen = view.userList->currentIndex() >= 0 ? view.userList->currentText() : QString();
     view.userList->clear();
     view.userList->addItems(names);
+    if (names.contains(chosen))
+        view.userList->setCurrentIndex(int(names.indexOf(chosen)));
 }

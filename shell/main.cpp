@@ -1,5 +1,6 @@
 // The household ledger: one copy at a time, started by the main window's start-up sequence.
 #include "mainwindow.h"
+#include "progresswindow.h"
 #include "sessionpages.h"
 #include "messagewindows.h"
 #include "singleinstance.h"
@@ -65,6 +66,10 @@ int main(int argc, char **argv)
 
     // Why something failed goes to data/kelm.log (in the home once installed); the messages shown stay the program's own.
     startLogFile(programPath(QStringLiteral("data")));
+
+    // A wait for the database server never freezes the windows: past 400 ms it shows the progress
+    // window, whose 取消 stops it.
+    setEngineWaitWatcher(reportServerWait);
 
     // The household's server, when one is chosen in the settings; else the files of data/.
     if (const auto server = savedDatabaseServer())

@@ -27,6 +27,7 @@
 #include "ui/listview.h"
 #include "ui/styledmenu.h"
 #include "ui/units.h"
+#include "users/serverfolder.h"
 #include "users/userdirectory.h"
 
 #include <QApplication>
@@ -148,18 +149,11 @@ StartupResult MainWindow::start(SingleInstance *guard)
     loadPages();
     wireDropDownProxies();
     reminderDataCheck();
-    // The user directory, whose names fill the login bar.
-    QStringList users;
-    if (openUserDirectory(directoryConnection, directoryRecordset, windowPrompter(), users)
-        == DirectoryOpen::EndProgram)
+    // The user directory, whose names fill the login bar. On a server it is opened once the main
+    // window shows, so a server that is down or slow never holds the start-up.
+    serverPending = databaseServer().has_value();
+    if (!serverPending && !openDirectory())
         return StartupResult::DirectoryUnusable;
-    // Working copies of a restore or a migration that a kill cut off are whole copies of someone's
-    // ledger; each operation starts from a fresh copy, so none is needed past a run.
-    removeWorkingCopy(restoreCopyPath());
-    removeWorkingCopy(migrationCopyPath());
-    viewUnits.userList->clear();
-    viewUnits.userList->addItems(users);
-    viewUnits.userList->setCurrentIndex(-1);
     // The program opens on the view page.
     showPage(QStringLiteral("查看"));
     // The splash stays above the main window until its last tick.
@@ -170,6 +164,53 @@ StartupResult MainWindow::start(SingleInstance *guard)
     malloc_trim(0);
     started = true;
     return StartupResult::Started;
+}
+
+bool MainWindow::openDirectory()
+{
+    QStringList users;
+    if (openUserDirectory(directoryConnection, directoryRecordset, windowPrompter(), users) == DirectoryOpen::EndProgram)
+        return false;
+    // Working copies of a restore or a migration that a kill cut off are whole copies of someone's
+    // ledger; each operation starts from a fresh copy, so none is needed past a run.
+    removeWorkingCopy(restoreCopyPath());
+    removeWorkingCopy(migrationCopyPath());
+    viewUnits.userList->clear();
+    viewUnits.userList->addItems(users);
+    viewUnits.userList->setCurrentIndex(-1);
+    emit directoryOpened();
+    return true;
+}
+
+void MainWindow::openDirectoryOnServer()
+{
+    serverPending = false;
+    const auto server = databaseServer();
+    if (!server)
+        return;
+    switch (reachDatabaseServer(*server, windowPrompter())) {
+    case ServerReach::Reached:
+        break;
+    case ServerReach::UseFiles:
+        // For this run only: the settings keep the server for the next start.
+        setDatabaseServer(std::nullopt);
+        break;
+    case ServerReach::OpenSettings:
+        // Its switches save the settings and end the program, which then starts on them.
+        openServerWindow();
+        return;
+    }
+    if (!openDirectory()) {
+        closeDataAccess();
+        emit ended();
+    }
+}
+
+void MainWindow::openServerWindow()
+{
+    LayoutWindow *setup = createServerWindow(this, windowPrompter(), loggedIn());
+    setup->move(geometry().center() - setup->rect().center());
+    setup->show();
 }
 
 void MainWindow::stampRegistry()
@@ -224,6 +265,8 @@ void MainWindow::splashTick()
     activateWindow();
     splashTicks = 0;
     closeSplash();
+    if (serverPending)
+        QTimer::singleShot(0, this, &MainWindow::openDirectoryOnServer);
 }
 
 void MainWindow::closeSplash()
@@ -443,11 +486,7 @@ void MainWindow::wireMenu()
         if (passLoginGate())
             emit automaticBackupsRequested();
     });
-    onItem(QStringLiteral("数据库服务器"), [this] {
-        LayoutWindow *setup = createServerWindow(this, windowPrompter(), loggedIn());
-        setup->move(geometry().center() - setup->rect().center());
-        setup->show();
-    });
+    onItem(QStringLiteral("数据库服务器"), [this] { openServerWindow(); });
     onItem(QStringLiteral("微博/新浪微博"), [this] { openLink(sinaMicroblog); });
     onItem(QStringLiteral("微博/腾讯微博"), [this] { openLink(tencentMicroblog); });
     onItem(QStringLiteral("主页"), [this] { openLink(homePage); });

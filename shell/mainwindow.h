@@ -81,6 +81,8 @@ signals:
     void automaticBackupsRequested(); // menu "自动备份"
     // logOut: whatever else the session keeps, before the view page shows again.
     void sessionEnded();
+    // The user directory was opened and the login list filled, on the files or the server.
+    void directoryOpened();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -100,10 +102,16 @@ private:
     // A session that ends leaves an automatic copy of a changed ledger.
     void backUpEndingSession();
     void placeHighlightUnder(const QString &buttonName);
+    // Opens the user directory and fills the login list; false when the program must end.
+    bool openDirectory();
+    // The same on the household's server, once it answers, or on the files when the person chooses.
+    void openDirectoryOnServer();
+    void openServerWindow();
     void hideHighlight();
 
     bool started = false;
     bool aboutShown = false;
+    bool serverPending = false; // the directory waits for the main window to show
     int splashTicks = 0;
     QPointer<LayoutWindow> splash;
     QPointer<HelpWindow> help;

@@ -183,3 +183,20 @@ ProgressReport &progressReport()
     static ProgressReport report;
     return report;
 }
+
+bool reportServerWait(qint64 waited)
+{
+    static bool begun = false;
+    ProgressReport &report = progressReport();
+    if (waited < 0) {
+        if (begun)
+            report.end();
+        begun = false;
+        return true;
+    }
+    if (!begun) {
+        report.begin(QStringLiteral("正在等待数据库服务器应答……"), 0, true);
+        begun = true;
+    }
+    return report.step(waited);
+}

@@ -46,3 +46,7 @@ private:
 
 // The one report the program's prompter uses.
 ProgressReport &progressReport();
+
+// A wait for the database server, heard from the data layer (setEngineWaitWatcher): past 400 ms
+// it shows the progress window with 取消, which stops the wait.
+bool reportServerWait(qint64 waited);

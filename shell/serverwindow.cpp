@@ -76,6 +76,21 @@ QString amount(double value)
     return QString::number(value, 'f', 2);
 }
 
+const QString busyText = QStringLiteral("服务器上这个家庭的数据正在被其他电脑使用，不能复制！请先在其他电脑上退出本程序，再复制。");
+
+// The household's databases named for the person: "用户 张三、李四（另有 1 个账本不属于任何用户）".
+QString householdText(const QStringList &users, const QStringList &databases)
+{
+    int orphans = 0;
+    for (const QString &name : databases)
+        if (name != QLatin1String("yhlb.dat") && !users.contains(name.chopped(int(qstrlen("_lc.dat")))))
+            ++orphans;
+    QString text = users.isEmpty() ? QStringLiteral("没有用户") : QStringLiteral("用户 ") + users.join(QStringLiteral("、"));
+    if (orphans > 0)
+        text += QStringLiteral("（另有 %1 个账本不属于任何用户）").arg(orphans);
+    return text + QStringLiteral("。");
+}
+
 } // namespace
 
 LayoutWindow *createServerWindow(QWidget *mainWindow, Prompter &prompter, bool loggedIn)
@@ -150,15 +165,41 @@ LayoutWindow *createServerWindow(QWidget *mainWindow, Prompter &prompter, bool l
         const auto server = filled();
         if (!server)
             return;
-        const QStringList there = toServer ? serverDatabases(*server) : localDatabases();
-        // What is there already is named only when there is something.
-        const QString question = toServer
-            ? QStringLiteral("将把本机的用户和数据复制到服务器") + (there.isEmpty() ? QString() : QStringLiteral("，服务器上已有的 %1 个数据库将被替换").arg(there.size()))
-            : QStringLiteral("将把服务器上的用户和数据复制到本机") + (there.isEmpty() ? QString() : QStringLiteral("，本机已有的 %1 个数据文件将改名保留").arg(there.size()));
-        if (!prompter.askConfirm(question + QStringLiteral("！是否继续？")))
-            return;
+        CopyMode mode = CopyMode::ReplaceAll;
+        if (toServer) {
+            // What the server holds is named, and the person may add only the users it lacks.
+            const ServerCopyPlan plan = planCopyToServer(*server);
+            if (plan.busy) {
+                prompter.showMessage(busyText);
+                return;
+            }
+            if (!plan.serverDatabases.isEmpty()) {
+                const QString held = QStringLiteral("服务器上已经有这个家庭的数据：") + householdText(plan.serverUsers, plan.serverDatabases);
+                bool addOnly = false;
+                if (!plan.lacking.isEmpty())
+                    addOnly = prompter.askConfirm(held + QStringLiteral("\n是否只把服务器上没有的用户（%1）添加到服务器？\n选择“否”可以改为替换服务器上的全部数据。")
+                                                           .arg(plan.lacking.join(QStringLiteral("、"))));
+                if (addOnly)
+                    mode = CopyMode::AddLacking;
+                else if (!prompter.askConfirm(held + QStringLiteral("\n复制后这些数据将改名保留在服务器上，由本机的用户和数据代替！是否继续？")))
+                    return;
+            } else if (!prompter.askConfirm(QStringLiteral("将把本机的用户和数据复制到服务器！是否继续？"))) {
+                return;
+            }
+        } else {
+            const QStringList there = localDatabases();
+            if (!prompter.askConfirm(QStringLiteral("将把服务器上的用户和数据复制到本机")
+                                     + (there.isEmpty() ? QString() : QStringLiteral("，本机已有的 %1 个数据文件将改名保留").arg(there.size()))
+                                     + QStringLiteral("！是否继续？")))
+                return;
+        }
         closeDataAccess();
-        const FolderCopyReport report = toServer ? copyDataFolderToServer(*server) : copyServerToDataFolder(*server);
+        const FolderCopyReport report = toServer ? copyDataFolderToServer(*server, mode) : copyServerToDataFolder(*server);
+        if (report.busy) {
+            prompter.showMessage(busyText);
+            restart();
+            return;
+        }
         if (!report.ok) {
             units->status->setText(QStringLiteral("复制失败！"));
             prompter.showMessage(QStringLiteral("复制数据失败！（%1）核对不一致或无法复制，已停止。").arg(report.failed));

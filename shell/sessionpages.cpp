@@ -9,8 +9,15 @@
 
 #include "mainwindow.h"
 
+#include "dataaccess/changewatch.h"
+#include "dataaccess/dbengine.h"
+#include "dataaccess/instances.h"
+
+#include <QApplication>
+#include <QTimer>
+
 SessionPages::SessionPages(MainWindow *main, Prompter &prompter)
-    : QObject(main), loginBar(new LoginBar(main, prompter, this)),
+    : QObject(main), main(main), changeTimer(new QTimer(this)), loginBar(new LoginBar(main, prompter, this)),
       viewPage(new ViewPage(main, prompter, this)), entryPage(new EntryPage(main, prompter, *viewPage, this)),
       backupPage(new BackupPage(main, prompter, *viewPage, this)), statisticsPage(new StatisticsPage(main, prompter, this)),
       userPage(new UserPage(main, prompter, *loginBar, this))
@@ -20,6 +27,46 @@ SessionPages::SessionPages(MainWindow *main, Prompter &prompter)
     connect(loginBar, &LoginBar::loggedIn, entryPage, &EntryPage::loadLookupLists);
     // An import's new types, names and persons are offered at once.
     connect(backupPage, &BackupPage::ledgerImported, entryPage, &EntryPage::refreshLookupLists);
+
+    changeTimer->setSingleShot(true);
+    changeTimer->setInterval(300);
+    connect(changeTimer, &QTimer::timeout, this, &SessionPages::takeChanges);
+    connect(main, &MainWindow::directoryOpened, this, &SessionPages::watchDirectory);
+    connect(loginBar, &LoginBar::loggedIn, this, [this] {
+        if (changes)
+            changes->watch(userConnection.filePath());
+    });
+    connect(main, &MainWindow::sessionEnded, this, [this] {
+        if (changes)
+            changes->forget(userConnection.filePath());
+    });
+}
+
+SessionPages::~SessionPages() = default;
+
+void SessionPages::watchDirectory()
+{
+    changes = watchChanges([this](const QString &path) {
+        changedPaths.insert(path);
+        changeTimer->start();
+    });
+    if (changes)
+        changes->watch(directoryConnection.filePath());
+}
+
+void SessionPages::takeChanges()
+{
+    if (engineWaiting() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        changeTimer->start();
+        return;
+    }
+    const QSet<QString> paths = std::exchange(changedPaths, {});
+    if (paths.contains(directoryConnection.filePath()))
+        loginBar->refillUserList();
+    if (main->loggedIn() && paths.contains(userConnection.filePath())) {
+        entryPage->refreshLookupLists();
+        viewPage->refreshView();
+    }
 }
 
 void SessionPages::logInFromBar()

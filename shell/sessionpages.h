@@ -6,7 +6,12 @@
 #include "reports/views.h"
 
 #include <QObject>
+#include <QSet>
 
+#include <memory>
+
+class ChangeWatch;
+class QTimer;
 class BackupPage;
 class EntryPage;
 class LayoutWindow;
@@ -23,6 +28,7 @@ class SessionPages : public QObject
     Q_OBJECT
 public:
     SessionPages(MainWindow *main, Prompter &prompter);
+    ~SessionPages() override;
 
     void logInFromBar();
     void showView(const QString &mode, ViewGrouping grouping = ViewGrouping::None);
@@ -34,6 +40,15 @@ public:
     LayoutWindow *registrationWindow() const;
 
 private:
+    // Changes another computer made on the server: the login list, the lookup lists and the view
+    // shown are read again, a moment later and never in the middle of a question or a statement.
+    void watchDirectory();
+    void takeChanges();
+
+    MainWindow *main;
+    std::unique_ptr<ChangeWatch> changes;
+    QSet<QString> changedPaths;
+    QTimer *changeTimer;
     LoginBar *loginBar;
     ViewPage *viewPage;
     EntryPage *entryPage;

@@ -52,7 +52,7 @@ ViewPage::ViewPage(MainWindow *owner, Prompter &prompts, QObject *parent)
     connect(main, &MainWindow::sessionEnded, this, [this] { mode.clear(); });
 }
 
-void ViewPage::showView(const QString &wanted, ViewGrouping grouping)
+void ViewPage::showView(const QString &wanted, ViewGrouping wantedGrouping)
 {
     const QDate start = view.start->dateTime().date(), end = view.end->dateTime().date();
     if (!viewAllowed(main->session.loggedIn, start, end, prompter))
@@ -61,12 +61,35 @@ void ViewPage::showView(const QString &wanted, ViewGrouping grouping)
     // long ledger is held once and the next view needs no fresh memory.
     TextTable rows = view.list->takeRows();
     Totals totals;
-    if (!queryViewTable(userRecordset, main->session.loggedIn, wanted, grouping, start, end, prompter, &rows, &totals))
+    if (!queryViewTable(userRecordset, main->session.loggedIn, wanted, wantedGrouping, start, end, prompter, &rows, &totals)) {
+        // The list shows what the table holds: the rows it had when the view was refused, none
+        // when the database could not give them.
+        view.list->setRows(std::move(rows));
+        if (totals.unread)
+            showTotals(totals);
         return;
+    }
     mode = wanted;
+    grouping = wantedGrouping;
     view.list->setRows(std::move(rows));
     view.list->setColumnWidth(6, remarkColumnWidth(view.list->rowCount(), view.list->columnWidth(6), 18));
     showTotals(totals);
+}
+
+void ViewPage::refreshView()
+{
+    if (mode.isEmpty() || !main->session.loggedIn)
+        return;
+    ListView *list = view.list;
+    const int row = list->selectedRow();
+    const qint64 chosen = row >= 0 ? list->itemValue(row) : -1;
+    showView(mode, grouping);
+    for (int r = 0; chosen >= 0 && r < list->rowCount(); ++r) {
+        if (list->itemValue(r) == chosen) {
+            list->selectRow(r);
+            break;
+        }
+    }
 }
 
 void ViewPage::recomputeTotals()

@@ -22,6 +22,9 @@ public:
     // The view of the range; a refused view leaves the list as it was.
     void showView(const QString &mode, ViewGrouping grouping = ViewGrouping::None);
     void recomputeTotals();
+    // The view shown, read again (another computer changed the ledger); the chosen record stays
+    // chosen. Nothing when no view was shown.
+    void refreshView();
     QString viewMode() const { return mode; }
     ListView *list() const { return view.list; }
     void deleteSelected();
@@ -36,5 +39,6 @@ private:
     Prompter &prompter;
     ViewUnits view;
     QString mode;
+    ViewGrouping grouping = ViewGrouping::None;
     PrintGrid *grid;
 };

@@ -4,6 +4,9 @@
 #
 #   tools/pgcluster.sh start    prints the libpq connection text; fails when no server can start
 #   tools/pgcluster.sh stop <folder>
+#   tools/pgcluster.sh down|up|restart|pause|resume <folder>
+#                                the fault tests' events: the server stopped (its data kept) and
+#                                started again, restarted, or its processes paused and resumed
 set -uo pipefail
 
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
@@ -34,8 +37,23 @@ stop)
   as_owner "$bin/pg_ctl" -D "$dir/db" -m fast stop >/dev/null 2>&1
   rm -rf "$dir"
   ;;
+down|up|restart|pause|resume)
+  dir=${2:?the cluster folder}
+  case "$dir" in /tmp/kelm-pg-*) ;; *) echo "not a cluster folder: $dir" >&2; exit 1 ;; esac
+  case "$1" in
+  down) as_owner "$bin/pg_ctl" -D "$dir/db" -m fast -w stop >/dev/null 2>&1 ;;
+  up) as_owner "$bin/pg_ctl" -D "$dir/db" -l "$dir/server.log" -w \
+        -o "-k $dir -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null 2>&1 ;;
+  restart) as_owner "$bin/pg_ctl" -D "$dir/db" -l "$dir/server.log" -m fast -w \
+        -o "-k $dir -c listen_addresses='' -c fsync=off -c max_connections=200" restart >/dev/null 2>&1 ;;
+  pause|resume)
+    main=$(head -1 "$dir/db/postmaster.pid" 2>/dev/null) || exit 1
+    signal=$([ "$1" = pause ] && echo STOP || echo CONT)
+    kill -s "$signal" "$main" $(pgrep -P "$main") ;;
+  esac
+  ;;
 *)
-  echo "usage: $0 start | stop <folder>" >&2
+  echo "usage: $0 start | stop <folder> | down|up|restart|pause|resume <folder>" >&2
   exit 2
   ;;
 esac

@@ -37,8 +37,11 @@ bool ServerEngine::open(const EngineSource &source)
         return false;
     }
     auto session = std::make_unique<ServerLink>();
+    session->setTimeout(source.commandTimeout);
     if (!session->connect(serverConnectionText())
-        || !session->runScript(QStringLiteral("SET search_path = \"%1\", kelm, pg_catalog").arg(schema))) {
+        || !session->setSessionScript(QStringLiteral("SET search_path = \"%1\", kelm, pg_catalog; ").arg(schema)
+                                      + householdSessionScript())
+        || !session->runScript(QStringLiteral("SELECT kelm.prepare()"))) {
         error = session->error();
         return false;
     }
@@ -85,6 +88,8 @@ PgResult ServerEngine::query(const QString &text, const QString &prefix)
     PgResult result = link->run(prefix + jet.sql, jet.values);
     if (!result)
         error = link->error();
+    else if (PQresultStatus(result.get()) == PGRES_COMMAND_OK && PQcmdTuples(result.get())[0] != '\0')
+        changed = std::atoll(PQcmdTuples(result.get()));
     if (layout) {
         forgetLayout();
         link->layoutChanged();
@@ -103,6 +108,8 @@ PgResult ServerEngine::queryNative(const QString &sql, const QList<QVariant> &va
                                   values);
     if (!result)
         error = link->error();
+    else if (PQresultStatus(result.get()) == PGRES_COMMAND_OK && PQcmdTuples(result.get())[0] != '\0')
+        changed = std::atoll(PQcmdTuples(result.get()));
     return result;
 }
 
@@ -380,6 +387,21 @@ bool ServerEngine::run(const QString &text)
         return ok;
     }
     return query(text) != nullptr;
+}
+
+bool ServerEngine::rowVersion(const QString &table, qint64 id, std::optional<QString> *version)
+{
+    // The server's own version of a row: the transaction that wrote it last. Read inside a
+    // transaction, the row is locked until the transaction ends.
+    PgResult result = queryNative(QStringLiteral("SELECT xmin::text FROM ") + table + QStringLiteral(" WHERE id = ?")
+                                      + (transactionLevel() > 0 ? QStringLiteral(" FOR UPDATE") : QString()),
+                                  {id});
+    if (!result)
+        return false;
+    version->reset();
+    if (PQntuples(result.get()) > 0)
+        *version = QString::fromLatin1(PQgetvalue(result.get(), 0, 0));
+    return true;
 }
 
 bool ServerEngine::runNative(const QString &sql, const QList<QVariant> &values)

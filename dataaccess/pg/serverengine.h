@@ -29,6 +29,8 @@ public:
     QString rowKeyName(const DbColumn &key) const override;
     QList<JetColumn> tableColumns(const QString &table) override;
     bool keepDefinition(const QStringList &statements) override;
+    bool rowVersion(const QString &table, qint64 id, std::optional<QString> *version) override;
+    bool connectionCutOff() const override { return link && link->failedCutOff(); }
 
     // A Jet statement run with its values; null with the error set on failure. prefix goes in
     // front of the translated text ("DECLARE … CURSOR FOR ").

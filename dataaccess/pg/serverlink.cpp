@@ -2,12 +2,19 @@
 
 #include "common/datetext.h"
 
+#include "dataaccess/dbengine.h"
+
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QSet>
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -106,10 +113,48 @@ CREATE OR REPLACE FUNCTION kelm.instr(text, text) RETURNS integer LANGUAGE sql I
 CREATE TABLE IF NOT EXISTS kelm.files (
     household text NOT NULL, name text NOT NULL, schema text NOT NULL UNIQUE, PRIMARY KEY (household, name));
 ALTER TABLE kelm.files ADD COLUMN IF NOT EXISTS definition text[];
+-- Every change of a database's tables moves its change sequence and tells the computers that
+-- listen; a computer that was away compares the sequence when it is back.
+CREATE OR REPLACE FUNCTION kelm.changed() RETURNS trigger LANGUAGE plpgsql AS $f$
+BEGIN
+    PERFORM nextval(format('%I.kelm_change', TG_TABLE_SCHEMA)::regclass);
+    PERFORM pg_notify('kelm_change', TG_TABLE_SCHEMA);
+    RETURN NULL;
+END $f$;
+-- Made ready once per database, when it is first opened: the change sequence with a trigger on
+-- each table, and the lookup lists unique, their copies made by two computers at once removed.
+CREATE OR REPLACE FUNCTION kelm.prepare() RETURNS void LANGUAGE plpgsql AS $f$
+DECLARE
+    t text;
+BEGIN
+    PERFORM pg_advisory_xact_lock(4990029);
+    IF to_regclass(format('%I.kelm_change', current_schema())) IS NOT NULL THEN
+        RETURN;
+    END IF;
+    EXECUTE 'CREATE SEQUENCE IF NOT EXISTS kelm_change';
+    FOR t IN SELECT c.relname FROM pg_class AS c
+             WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r'
+               AND c.relname IN ('lcsj', 'xmlxsj', 'xmmcsj', 'rysj', 'yhsj', 'yhlbsj') LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS kelm_changed ON %1$I; CREATE TRIGGER kelm_changed AFTER INSERT OR UPDATE'
+                       ' OR DELETE OR TRUNCATE ON %1$I FOR EACH STATEMENT EXECUTE FUNCTION kelm.changed()', t);
+    END LOOP;
+    IF to_regclass('xmlxsj') IS NOT NULL THEN
+        DELETE FROM xmlxsj AS a USING xmlxsj AS b WHERE a.xmlx = b.xmlx AND a.id > b.id;
+        CREATE UNIQUE INDEX IF NOT EXISTS kelm_unique_xmlxsj ON xmlxsj (xmlx);
+    END IF;
+    IF to_regclass('xmmcsj') IS NOT NULL THEN
+        DELETE FROM xmmcsj AS a USING xmmcsj AS b WHERE a.xmmc = b.xmmc AND a.xmlx = b.xmlx AND a.id > b.id;
+        CREATE UNIQUE INDEX IF NOT EXISTS kelm_unique_xmmcsj ON xmmcsj (xmlx, xmmc);
+    END IF;
+    IF to_regclass('rysj') IS NOT NULL THEN
+        DELETE FROM rysj AS a USING rysj AS b WHERE a.ry = b.ry AND a.id > b.id;
+        CREATE UNIQUE INDEX IF NOT EXISTS kelm_unique_rysj ON rysj (ry);
+    END IF;
+END $f$;
 )sql";
 
 // Bumped when the script above changes, so servers set up by an older program are set up again.
-const char *const setupMark = "kelm.setup_6";
+const char *const setupMark = "kelm.setup_7";
 
 QString jetDeclared(Oid type, int modifier)
 {
@@ -142,10 +187,147 @@ QString jetDeclared(Oid type, int modifier)
 QString errorText(const PGconn *conn, const PGresult *result)
 {
     const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
-    return QString::fromUtf8(message).trimmed();
+    const QString text = QString::fromUtf8(message).trimmed();
+    return text.isEmpty() && conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : text;
+}
+
+// A statement that may be sent again when the session was cut off before it answered: it reads,
+// or opens a transaction, so running it twice changes nothing.
+bool repeatable(const QString &sql)
+{
+    const QString text = sql.trimmed();
+    if (text.contains(u';') && text.indexOf(u';') < text.size() - 1)
+        return false;
+    for (const char *word : {"SELECT", "SET", "SHOW", "BEGIN"}) {
+        const QLatin1String w(word);
+        if (text.startsWith(w, Qt::CaseInsensitive) && (text.size() == w.size() || !text[w.size()].isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
+bool isWord(const QString &sql, const char *word)
+{
+    return sql.trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0
+        || sql.trimmed().compare(QLatin1String(word) + u';', Qt::CaseInsensitive) == 0;
+}
+
+const char *const cutOff = "the connection to the database server was cut off";
+// How long the opening of a session may wait for the server.
+constexpr int connectSeconds = 4;
+
+// A wait for the server, told to whoever watches waits once it has lasted 50 ms, and its end.
+class WaitWatch
+{
+public:
+    WaitWatch()
+    {
+        timer.start();
+        noteEngineWait(true);
+    }
+    ~WaitWatch()
+    {
+        noteEngineWait(false);
+        if (heard)
+            engineWaitGoesOn(-1);
+    }
+    qint64 elapsed() const { return timer.elapsed(); }
+    bool goesOn()
+    {
+        const qint64 ms = timer.elapsed();
+        if (ms < 50)
+            return true;
+        heard = true;
+        return engineWaitGoesOn(ms);
+    }
+
+private:
+    QElapsedTimer timer;
+    bool heard = false;
+};
+
+// The sessions this program has open on the server, by their server process: what they notify is
+// this program's own doing.
+QSet<int> &ownSessions()
+{
+    // Never destroyed: links that are statics themselves end after it at exit.
+    static auto *sessions = new QSet<int>;
+    return *sessions;
+}
+
+void finish(PGconn *conn)
+{
+    if (!conn)
+        return;
+    ownSessions().remove(PQbackendPID(conn));
+    PQfinish(conn);
 }
 
 } // namespace
+
+int ServerLink::socket() const
+{
+    return conn ? PQsocket(conn) : -1;
+}
+
+bool ServerLink::takeNotifications(QStringList *payloads)
+{
+    if (!conn || lost || !PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK) {
+        lost = lost || conn;
+        return false;
+    }
+    while (PGnotify *n = PQnotifies(conn)) {
+        if (!ownSessions().contains(n->be_pid))
+            payloads->append(QString::fromUtf8(n->extra));
+        PQfreemem(n);
+    }
+    return true;
+}
+
+PGresult *ServerLink::exec(const char *sql)
+{
+    return conn && PQsendQuery(conn, sql) ? awaitResult() : nullptr;
+}
+
+PGresult *ServerLink::awaitResult()
+{
+    // The answer is awaited a slice at a time, so whoever watches the wait hears of it (and may
+    // stop it), and a server that stays silent past the timeout is given up on: its session is
+    // dropped, which ends whatever it was doing there, and the next statement opens a new one.
+    WaitWatch watch;
+    const int socket = PQsocket(conn);
+    while (PQisBusy(conn)) {
+        pollfd wait{socket, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, 50);
+        if (ready > 0 && !PQconsumeInput(conn))
+            break; // the connection broke; the result says so
+        const qint64 ms = watch.elapsed();
+        const bool timedOut = timeoutSeconds > 0 && ms >= qint64(timeoutSeconds) * 1000;
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (timedOut || !watch.goesOn()) {
+            lastError = timedOut ? QStringLiteral("the database server did not answer within %1 s").arg(timeoutSeconds)
+                                 : QStringLiteral("the wait for the database server was stopped");
+            finish(conn);
+            conn = nullptr;
+            lost = true;
+            dropped = true;
+            return nullptr;
+        }
+    }
+    // One statement, one result; of several (a script), the first failure or else the last.
+    PGresult *kept = nullptr;
+    while (PGresult *next = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(kept);
+        if (kept && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(kept);
+        kept = next;
+    }
+    return kept;
+}
 
 void PgResultDeleter::operator()(pg_result *result) const
 {
@@ -173,34 +355,9 @@ QString ServerLink::defaultConnectionOptions()
 bool ServerLink::connect(const QString &connection)
 {
     close();
-    const QByteArray info = connection.toUtf8();
-    const QByteArray options = defaultConnectionOptions().toUtf8();
-    const char *keys[] = {"dbname", "options", "client_encoding", "connect_timeout", nullptr};
-    const char *values[] = {info.constData(), options.constData(), "UTF8", "10", nullptr};
-    // libpq's reason for an unreadable text quotes the text, and a refusal might name what it was
-    // given: the reason goes to the log, the server's password must not.
-    char *unreadable = nullptr;
-    PQconninfoOption *given = PQconninfoParse(info.constData(), &unreadable);
-    if (!given) {
-        PQfreemem(unreadable);
-        lastError = QStringLiteral("the connection text cannot be read");
+    connectionText = connection;
+    if (!openSession())
         return false;
-    }
-    QString password;
-    for (PQconninfoOption *o = given; o->keyword; ++o)
-        if (o->val && *o->val && std::strcmp(o->keyword, "password") == 0)
-            password = QString::fromUtf8(o->val);
-    PQconninfoFree(given);
-    // The connection text may name options of its own; expand_dbname reads it as the first value.
-    conn = PQconnectdbParams(keys, values, 1);
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        lastError = errorText(conn, nullptr);
-        if (!password.isEmpty())
-            lastError.replace(password, QStringLiteral("***"));
-        PQfinish(conn);
-        conn = nullptr;
-        return false;
-    }
     // Set up once per database; the lock keeps two computers starting at once from racing.
     PgResult done = run(QStringLiteral("SELECT 1 FROM pg_description WHERE description = $1"), {QString::fromLatin1(setupMark)});
     if (!done) {
@@ -217,16 +374,117 @@ bool ServerLink::connect(const QString &connection)
             return false;
         }
     }
+    if (!sessionScript.isEmpty() && !runScript(sessionScript)) {
+        const QString error = lastError;
+        close();
+        lastError = error;
+        return false;
+    }
+    return true;
+}
+
+bool ServerLink::openSession()
+{
+    const QByteArray info = connectionText.toUtf8();
+    const QByteArray options = defaultConnectionOptions().toUtf8();
+    const char *keys[] = {"dbname", "options", "client_encoding", nullptr};
+    const char *values[] = {info.constData(), options.constData(), "UTF8", nullptr};
+    // libpq's reason for an unreadable text quotes the text, and a refusal might name what it was
+    // given: the reason goes to the log, the server's password must not.
+    char *unreadable = nullptr;
+    PQconninfoOption *given = PQconninfoParse(info.constData(), &unreadable);
+    if (!given) {
+        PQfreemem(unreadable);
+        lastError = QStringLiteral("the connection text cannot be read");
+        return false;
+    }
+    QString password;
+    for (PQconninfoOption *o = given; o->keyword; ++o)
+        if (o->val && *o->val && std::strcmp(o->keyword, "password") == 0)
+            password = QString::fromUtf8(o->val);
+    PQconninfoFree(given);
+    // The connection text may name options of its own; expand_dbname reads it as the first value.
+    // The connection is made a step at a time, so whoever watches waits hears of it, and a server
+    // that does not answer is given up on soon: the person is waiting.
+    conn = PQconnectStartParams(keys, values, 1);
+    PostgresPollingStatusType state = conn && PQstatus(conn) != CONNECTION_BAD ? PGRES_POLLING_WRITING : PGRES_POLLING_FAILED;
+    WaitWatch watch;
+    QString gaveUp;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd wait{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&wait, 1, 50);
+        if (ready != 0) {
+            state = PQconnectPoll(conn);
+            continue;
+        }
+        if (watch.elapsed() >= qint64(connectSeconds) * 1000)
+            gaveUp = QStringLiteral("the database server did not answer within %1 s").arg(connectSeconds);
+        else if (!watch.goesOn())
+            gaveUp = QStringLiteral("the wait for the database server was stopped");
+        if (!gaveUp.isEmpty())
+            break;
+    }
+    if (conn && state == PGRES_POLLING_OK && PQstatus(conn) == CONNECTION_OK)
+        ownSessions().insert(PQbackendPID(conn));
+    if (!conn || state != PGRES_POLLING_OK || PQstatus(conn) != CONNECTION_OK) {
+        lastError = gaveUp.isEmpty() ? errorText(conn, nullptr) : gaveUp;
+        if (!password.isEmpty())
+            lastError.replace(password, QStringLiteral("***"));
+        finish(conn);
+        conn = nullptr;
+        return false;
+    }
     return true;
 }
 
 void ServerLink::close()
 {
     if (conn)
-        PQfinish(conn);
+        finish(conn);
     conn = nullptr;
     prepared.clear();
     tables.clear();
+    lost = false;
+    transactionLost = false;
+}
+
+bool ServerLink::isOpen() const
+{
+    return conn != nullptr && !lost && PQstatus(conn) == CONNECTION_OK;
+}
+
+bool ServerLink::setSessionScript(const QString &sql)
+{
+    sessionScript = sql;
+    return !conn || runScript(sql);
+}
+
+bool ServerLink::noteLoss(bool inTransaction)
+{
+    if (!lost && (!conn || PQstatus(conn) != CONNECTION_BAD))
+        return false;
+    lost = true;
+    transactionLost = transactionLost || inTransaction;
+    return true;
+}
+
+bool ServerLink::reconnect()
+{
+    if (conn)
+        finish(conn);
+    conn = nullptr;
+    prepared.clear();
+    tables.clear();
+    if (!openSession()) {
+        lastError = QString::fromLatin1(cutOff) + QStringLiteral(": ") + lastError;
+        return false;
+    }
+    lost = false;
+    if (!sessionScript.isEmpty() && !runScript(sessionScript)) {
+        lost = true;
+        return false;
+    }
+    return true;
 }
 
 bool ServerLink::inTransaction() const
@@ -234,30 +492,76 @@ bool ServerLink::inTransaction() const
     return conn && PQtransactionStatus(conn) != PQTRANS_IDLE;
 }
 
-bool ServerLink::runScript(const QString &sql)
+bool ServerLink::guarded(const QString &sql, const std::function<bool()> &once)
 {
-    if (!conn) {
+    if (!conn && !lost) {
         lastError = QStringLiteral("the connection is closed");
         return false;
     }
-    PGresult *result = PQexec(conn, sql.toUtf8().constData());
-    const ExecStatusType status = PQresultStatus(result);
-    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    if (!ok) {
-        lastError = errorText(conn, result);
-        if (PQtransactionStatus(conn) == PQTRANS_INERROR)
-            PQclear(PQexec(conn, "ROLLBACK"));
+    const bool ending = isWord(sql, "ROLLBACK");
+    if (!ending)
+        cutOffFailure = false;
+    if (transactionLost) {
+        // The transaction went with the session: its ROLLBACK is all that is left to say, and
+        // succeeds (so do the steps back to its savepoints); everything else fails, its COMMIT too.
+        const bool stepBack = ending || sql.trimmed().startsWith(QLatin1String("ROLLBACK TO"), Qt::CaseInsensitive)
+            || sql.trimmed().startsWith(QLatin1String("RELEASE"), Qt::CaseInsensitive);
+        transactionLost = !ending;
+        lastError = QString::fromLatin1(cutOff) + QStringLiteral("; nothing of the transaction was kept");
+        cutOffFailure = cutOffFailure || !stepBack;
+        return stepBack;
     }
-    PQclear(result);
-    return ok;
+    if (lost && !reconnect()) {
+        cutOffFailure = true;
+        return false;
+    }
+    dropped = false;
+    const bool idle = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    for (int attempt = 0;; ++attempt) {
+        if (once())
+            return true;
+        if (!noteLoss(!idle))
+            return false;
+        cutOffFailure = true;
+        lastError = QString::fromLatin1(cutOff) + QStringLiteral(": ") + lastError;
+        // A statement the server left unanswered is not sent again: the person has waited once.
+        if (attempt > 0 || !idle || dropped || !repeatable(sql) || !reconnect())
+            return false;
+    }
+}
+
+bool ServerLink::runScript(const QString &sql)
+{
+    return guarded(sql, [&] {
+        PGresult *result = exec(sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(result);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!ok) {
+            if (conn || result) // else the wait was given up on, and said so
+                if (conn || result) // else the wait was given up on, and said so
+            lastError = errorText(conn, result);
+            if (PQtransactionStatus(conn) == PQTRANS_INERROR)
+                PQclear(exec("ROLLBACK"));
+        }
+        PQclear(result);
+        return ok;
+    });
 }
 
 PgResult ServerLink::run(const QString &sql, const QList<QVariant> &values)
 {
-    if (!conn) {
-        lastError = QStringLiteral("the connection is closed");
+    PgResult result;
+    if (!guarded(sql, [&] {
+            result = runOnce(sql, values);
+            return result != nullptr;
+        }))
         return {};
-    }
+    // A transaction cut off is ended by its ROLLBACK without the server.
+    return result ? std::move(result) : PgResult(PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK));
+}
+
+PgResult ServerLink::runOnce(const QString &sql, const QList<QVariant> &values)
+{
     static const QStringList control = {QStringLiteral("BEGIN"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
                                         QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
     const bool transactionControl = std::any_of(control.begin(), control.end(), [&](const QString &word) {
@@ -266,12 +570,12 @@ PgResult ServerLink::run(const QString &sql, const QList<QVariant> &values)
     if (PQtransactionStatus(conn) != PQTRANS_INTRANS || transactionControl)
         return execute(sql, values);
     // Inside a transaction a refused statement undoes itself only.
-    PQclear(PQexec(conn, "SAVEPOINT kelm_statement"));
+    PQclear(exec("SAVEPOINT kelm_statement"));
     PgResult result = execute(sql, values);
     if (result)
-        PQclear(PQexec(conn, "RELEASE SAVEPOINT kelm_statement"));
+        PQclear(exec("RELEASE SAVEPOINT kelm_statement"));
     else if (PQtransactionStatus(conn) == PQTRANS_INERROR)
-        PQclear(PQexec(conn, "ROLLBACK TO SAVEPOINT kelm_statement; RELEASE SAVEPOINT kelm_statement"));
+        PQclear(exec("ROLLBACK TO SAVEPOINT kelm_statement; RELEASE SAVEPOINT kelm_statement"));
     return result;
 }
 
@@ -338,23 +642,25 @@ PgResult ServerLink::execute(const QString &sql, const QList<QVariant> &values)
     auto name = prepared.constFind(key);
     if (name == prepared.constEnd()) {
         if (prepared.size() >= 256) {
-            PQclear(PQexec(conn, "DEALLOCATE ALL"));
+            PQclear(exec("DEALLOCATE ALL"));
             prepared.clear();
         }
         const QByteArray statementName = "kelm_" + QByteArray::number(++statementCount);
-        PGresult *made = PQprepare(conn, statementName.constData(), sql.toUtf8().constData(), n, types.data());
+        PGresult *made = conn && PQsendPrepare(conn, statementName.constData(), sql.toUtf8().constData(), n, types.data()) ? awaitResult() : nullptr;
         const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
         if (!ok)
-            lastError = errorText(conn, made);
+            if (conn || made) // else the wait was given up on, and said so
+                lastError = errorText(conn, made);
         PQclear(made);
         if (!ok)
             return {};
         name = prepared.insert(key, statementName);
     }
-    PGresult *result = PQexecPrepared(conn, name->constData(), n, pointers.data(), lengths.data(), formats.data(), 0);
+    PGresult *result = conn && PQsendQueryPrepared(conn, name->constData(), n, pointers.data(), lengths.data(), formats.data(), 0) ? awaitResult() : nullptr;
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        lastError = errorText(conn, result);
+        if (conn || result) // else the wait was given up on, and said so
+            lastError = errorText(conn, result);
         PQclear(result);
         return {};
     }
@@ -407,7 +713,7 @@ void ServerLink::layoutChanged()
     tables.clear();
     // A prepared "select *" would keep the old columns.
     if (conn && !prepared.isEmpty()) {
-        PQclear(PQexec(conn, "DEALLOCATE ALL"));
+        PQclear(exec("DEALLOCATE ALL"));
         prepared.clear();
     }
 }

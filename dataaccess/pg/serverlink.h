@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 struct pg_conn;
@@ -43,7 +44,21 @@ public:
     // on the server when they are missing; false with error() set when the server refuses.
     bool connect(const QString &connection);
     void close();
-    bool isOpen() const { return conn != nullptr; }
+    // Open, and not known to be cut off.
+    bool isOpen() const;
+    // Text run again on every new session of this link (its search path, say): after connect()
+    // and after each reconnection.
+    bool setSessionScript(const QString &sql);
+    // Whether the last failure was the connection being cut off (a server restarted, a network
+    // lost). A statement outside a transaction that only reads is then tried once more on a new
+    // session; anything else fails, and the link opens a new session at the next statement. A
+    // transaction that was cut off is gone on the server: every statement of it fails until it is
+    // ended, and its COMMIT fails too, so nothing of it is kept half.
+    bool connectionLost() const { return lost; }
+    // Whether the last statement but a ROLLBACK failed for the session being cut off.
+    bool failedCutOff() const { return cutOffFailure; }
+    // How long a statement may wait for the server's answer before it is given up on; 0 waits on.
+    void setTimeout(int seconds) { timeoutSeconds = seconds; }
     // Runs a statement with "$n" marks and their values; null with error() set on failure. A
     // failure inside a transaction leaves the transaction as it was before the statement, as
     // SQLite and Jet do, not aborted as the server leaves it.
@@ -57,12 +72,35 @@ public:
     QList<std::pair<QString, bool>> tableColumns(const QString &table);
     // Forgets what was read of the tables' layout and the prepared statements.
     void layoutChanged();
+    // The session's socket, to wait on for notifications; -1 without a session.
+    int socket() const;
+    // Reads what the server sent, and gives the payloads of the notifications that sessions of
+    // other programs (not of this one) sent; false when the session turned out to be gone.
+    bool takeNotifications(QStringList *payloads);
 
     static QString defaultConnectionOptions();
 
 private:
+    // Runs a statement through once(), as connectionLost() tells.
+    bool guarded(const QString &sql, const std::function<bool()> &once);
+    PgResult runOnce(const QString &sql, const QList<QVariant> &values);
+    bool openSession();
+    // Sends and awaits: null when the server failed to answer in time, or the wait was stopped.
+    pg_result *exec(const char *sql);
+    pg_result *awaitResult();
     PgResult execute(const QString &sql, const QList<QVariant> &values);
+    // After a failure: whether the session is gone, noted for the transaction it cut off.
+    bool noteLoss(bool inTransaction);
+    // A new session with the same text, set up as the last one was.
+    bool reconnect();
     pg_conn *conn = nullptr;
+    QString connectionText;
+    QString sessionScript;
+    bool lost = false;
+    bool dropped = false;
+    bool transactionLost = false;
+    bool cutOffFailure = false;
+    int timeoutSeconds = 30;
     QString lastError;
     QHash<QString, QByteArray> prepared; // text and value types → statement name
     QHash<unsigned, PgTable> tables;

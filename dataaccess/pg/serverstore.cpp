@@ -176,6 +176,87 @@ bool serverDatabaseExists(const QString &path)
     return r && PQntuples(r.get()) > 0;
 }
 
+bool switchServerDatabases(const QList<std::pair<QString, QString>> &moves)
+{
+    ServerLink *link = storeLink();
+    if (!link)
+        return false;
+    if (!link->runScript(QStringLiteral("BEGIN")))
+        return fail(link);
+    for (const auto &[from, to] : moves) {
+        const QString source = schemaFor(fileName(from));
+        PgResult found = link->run(QStringLiteral("SELECT 1 FROM kelm.files WHERE household = $1 AND name = $2 FOR UPDATE"),
+                                   {household(), fileName(from)});
+        if (!found || PQntuples(found.get()) == 0) {
+            if (found)
+                storeError() = QStringLiteral("no such database: ") + fileName(from);
+            return fail(link);
+        }
+        const bool ok = to.isEmpty()
+            ? link->runScript(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quotedSchema(source)))
+                && link->run(QStringLiteral("DELETE FROM kelm.files WHERE household = $1 AND name = $2"), {household(), fileName(from)})
+            : link->runScript(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(quotedSchema(source), quotedSchema(schemaFor(fileName(to)))))
+                && link->run(QStringLiteral("UPDATE kelm.files SET name = $3, schema = $4 WHERE household = $1 AND name = $2"),
+                             {household(), fileName(from), fileName(to), schemaFor(fileName(to))});
+        if (!ok)
+            return fail(link);
+    }
+    if (!link->runScript(QStringLiteral("COMMIT")))
+        return fail(link);
+    link->layoutChanged();
+    return true;
+}
+
+namespace {
+
+bool copyingHousehold = false;
+
+QString householdKey(const QString &name)
+{
+    return QStringLiteral("4990030, hashtext('%1')").arg(QString(name).replace(u'\'', QStringLiteral("''")));
+}
+
+} // namespace
+
+QString householdSessionScript()
+{
+    return copyingHousehold ? QString() : QStringLiteral("SELECT pg_advisory_lock_shared(%1)").arg(householdKey(household()));
+}
+
+HouseholdCopyLock::HouseholdCopyLock(const DatabaseServer &server) : link(std::make_unique<ServerLink>())
+{
+    if (!link->connect(server.connection)) {
+        storeError() = link->error();
+        qCWarning(logData).noquote() << "cannot reach the database server -" << link->error();
+        return;
+    }
+    PgResult r = link->run(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(householdKey(server.household)));
+    answered = r != nullptr;
+    holding = r && PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
+    copyingHousehold = holding;
+}
+
+HouseholdCopyLock::~HouseholdCopyLock()
+{
+    if (holding)
+        copyingHousehold = false;
+    // The lock ends with the session.
+    link->close();
+}
+
+QString serverDatabaseState(const QString &path)
+{
+    const QString schema = serverSchemaOf(path);
+    ServerLink *link = schema.isEmpty() ? nullptr : storeLink();
+    if (!link)
+        return {};
+    // A database made again (a restore) is a new schema with a sequence of its own.
+    PgResult r = link->run(QStringLiteral("SELECT %1::regnamespace::oid::text || '.' || CASE WHEN is_called THEN last_value ELSE 0 END "
+                                          "FROM %2.kelm_change")
+                               .arg(QStringLiteral("'") + schema + u'\'', quotedSchema(schema)));
+    return r && PQntuples(r.get()) == 1 ? QString::fromLatin1(PQgetvalue(r.get(), 0, 0)) : QString();
+}
+
 bool createServerDatabase(const QString &path, const QStringList &jetSchema)
 {
     ServerLink *link = storeLink();

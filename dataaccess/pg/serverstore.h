@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 struct DatabaseServer
 {
@@ -36,8 +38,40 @@ bool moveServerDatabase(const QString &from, const QString &to);
 // copied to the server replaces the rows of the database there, which must exist, in one
 // transaction; a database copied to the disk is an ordinary database file.
 bool copyServerDatabase(const QString &source, const QString &destination);
+// Where the database on the server stands: a text that moves with every change of its tables
+// (the database and its change sequence); empty when it cannot be read, or the file is on the disk.
+QString serverDatabaseState(const QString &path);
 // The server's VACUUM on the database's tables.
 bool compactServerDatabase(const QString &path);
+// Moves and drops of databases on the server as one transaction: each pair moves the database of
+// the first name to the second, which must be free; an empty second name drops it. Nothing of it
+// is done when one fails.
+bool switchServerDatabases(const QList<std::pair<QString, QString>> &moves);
+
+// Every session of the program on a household's databases carries the household's mark, shared;
+// a copy of the whole household holds it alone, so it starts only when no computer has the
+// household open, and a computer that starts meanwhile waits until it ends. Text for a session
+// to run when it begins (empty while this program copies the household itself).
+QString householdSessionScript();
+class ServerLink;
+class HouseholdCopyLock
+{
+public:
+    explicit HouseholdCopyLock(const DatabaseServer &server);
+    ~HouseholdCopyLock();
+    HouseholdCopyLock(const HouseholdCopyLock &) = delete;
+    HouseholdCopyLock &operator=(const HouseholdCopyLock &) = delete;
+    // False when another computer has the household open, or the server did not answer.
+    bool held() const { return holding; }
+    // Whether the server answered at all.
+    bool reached() const { return answered; }
+
+private:
+    std::unique_ptr<ServerLink> link;
+    bool holding = false;
+    bool answered = false;
+};
+
 // The file names of the data folder that are on the server.
 QStringList serverDatabaseNames();
 // The last reason a server operation failed.

@@ -385,6 +385,8 @@ bool SqliteEngine::stepToEnd(sqlite3_stmt *statement)
     const bool ok = rc == SQLITE_DONE;
     if (!ok)
         recordEngineError();
+    else if (!sqlite3_stmt_readonly(statement))
+        changed = sqlite3_changes64(db);
     finish(statement);
     return ok;
 }

@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "dataaccess/instances.h"
+#include "dataaccess/pg/serverstore.h"
 #include "ledger/entry.h"
 #include "ledger/lookups.h"
 #include "support/scriptedprompter.h"
@@ -24,6 +25,8 @@ private slots:
     void lookupsAndDefaults();
     void deletingTypesAndNames();
     void deletingARecord();
+    void twoComputersOnOneRecord();
+    void lookupsAddedOnTwoComputers();
 
 private:
     LedgerFolder *folder = nullptr;
@@ -204,8 +207,8 @@ void TestEntry::modifyingKeepsAddedAt()
 {
     QVERIFY(saveNewRecords(userConnection, {{"工资", "月薪", "0.00", "5000.00", "张三", "2012-12-01", "备注"}}, prompter));
     RecordForm record;
-    QVERIFY(!loadRecord(userRecordset, 99, &record));
-    QVERIFY(loadRecord(userRecordset, 1, &record));
+    QVERIFY(!loadRecord(userConnection, userRecordset, 99, &record));
+    QVERIFY(loadRecord(userConnection, userRecordset, 1, &record));
     QVERIFY(record.income);
     QCOMPARE(record.amount, QStringLiteral("5000.00"));
     QCOMPARE(record.day, QDate(2012, 12, 1));
@@ -213,7 +216,9 @@ void TestEntry::modifyingKeepsAddedAt()
     const EntryForm form{record.type, record.name, record.person, record.remark, record.day, record.amount, incomeKind};
     CheckedEntry checked;
     QVERIFY(checkEntry(form, prompter, &checked));
-    QVERIFY(saveModifiedRecord(userConnection, 1, form, checked, prompter));
+    RecordForm theirs;
+    QCOMPARE(saveModifiedRecord(userConnection, userRecordset, 1, record, form, checked, prompter, &theirs), ModifyOutcome::Saved);
+    QCOMPARE(prompter.questions, QStringList());
     QCOMPARE(rowsOf(userRecordset, "select * from lcsj", {"srje", "rq", "bz", "tjrq", "gxrq"}),
              QStringList{"5000|2012-12-01|备注|2012-12-15 20:30:05|2012-12-16 07:00:00"});
 }
@@ -280,6 +285,96 @@ void TestEntry::deletingARecord()
     QVERIFY(removed);
     QCOMPARE(prompter.messages, QStringList{"删除记录成功！"});
     QCOMPARE(rowsOf(userRecordset, "select count(*) as n from lcsj", {"n"}), QStringList{"0"});
+}
+
+void TestEntry::twoComputersOnOneRecord()
+{
+    // A second connection to the same ledger stands for the other computer.
+    DbConnection otherConnection;
+    DbRecordset otherRecordset;
+    QVERIFY(otherConnection.OpenJet(userConnection.filePath(), databasePassword) && otherRecordset.SetConnection(otherConnection));
+    QVERIFY(saveNewRecords(userConnection, {{"工资", "月薪", "0.00", "5000.00", "张三", "2012-12-01", ""}}, prompter));
+    const auto load = [](DbConnection &c, DbRecordset &r) {
+        RecordForm record;
+        loadRecord(c, r, 1, &record);
+        return record;
+    };
+    const auto edit = [](const RecordForm &record, const QString &amount, const QString &remark) {
+        return EntryForm{record.type, record.name, record.person, remark, record.day, amount, incomeKind};
+    };
+    const auto save = [&](DbConnection &c, DbRecordset &r, const RecordForm &loaded, const EntryForm &form, RecordForm *theirs) {
+        CheckedEntry checked;
+        return checkEntry(form, prompter, &checked) ? saveModifiedRecord(c, r, 1, loaded, form, checked, prompter, theirs)
+                                                    : ModifyOutcome::Failed;
+    };
+    const auto stored = [&] { return rowsOf(userRecordset, "select * from lcsj order by id", {"id", "srje", "bz"}); };
+
+    // Both read the record; the other saves a new amount first. Saving a new remark here asks,
+    // naming what the other changed; "no" takes theirs and writes nothing.
+    RecordForm mine = load(userConnection, userRecordset);
+    RecordForm other = load(otherConnection, otherRecordset);
+    RecordForm theirs;
+    QCOMPARE(save(otherConnection, otherRecordset, other, edit(other, "6000", ""), &theirs), ModifyOutcome::Saved);
+    prompter.answers = {false};
+    QCOMPARE(save(userConnection, userRecordset, mine, edit(mine, mine.amount, "年终"), &theirs), ModifyOutcome::TookTheirs);
+    QCOMPARE(prompter.questions.size(), 1);
+    QVERIFY2(prompter.questions[0].contains(QStringLiteral("金额：5000.00 → 6000.00")), qPrintable(prompter.questions[0]));
+    QVERIFY(!prompter.questions[0].contains(QStringLiteral("备注")));
+    QCOMPARE(theirs.amount, QStringLiteral("6000.00"));
+    QCOMPARE(stored(), QStringList{"1|6000|"});
+    // Edited again from what the other saved, it saves without a question.
+    QCOMPARE(save(userConnection, userRecordset, theirs, edit(theirs, theirs.amount, "年终"), &theirs), ModifyOutcome::Saved);
+    QCOMPARE(stored(), QStringList{"1|6000|年终"});
+
+    // "Yes" keeps this computer's change over the other's.
+    prompter = ScriptedPrompter();
+    mine = load(userConnection, userRecordset);
+    other = load(otherConnection, otherRecordset);
+    QCOMPARE(save(otherConnection, otherRecordset, other, edit(other, "7000", "年终"), &theirs), ModifyOutcome::Saved);
+    prompter.answers = {true};
+    QCOMPARE(save(userConnection, userRecordset, mine, edit(mine, "6500", "年终奖"), &theirs), ModifyOutcome::Saved);
+    QCOMPARE(prompter.questions.size(), 1);
+    QCOMPARE(stored(), QStringList{"1|6500|年终奖"});
+
+    // Deleted on the other computer: the change is let go, or saved as a new record.
+    prompter = ScriptedPrompter();
+    mine = load(userConnection, userRecordset);
+    prompter.answers = {true};
+    QVERIFY(deleteRecord(otherConnection, 1, prompter, {}));
+    prompter.answers = {false, true};
+    QCOMPARE(save(userConnection, userRecordset, mine, edit(mine, "1", ""), &theirs), ModifyOutcome::Dropped);
+    QCOMPARE(stored(), QStringList());
+    QCOMPARE(save(userConnection, userRecordset, mine, edit(mine, "2", "补记"), &theirs), ModifyOutcome::Saved);
+    QCOMPARE(rowsOf(userRecordset, "select * from lcsj", {"srje", "bz"}), QStringList{"2|补记"});
+    QVERIFY(prompter.questions[1].startsWith(QStringLiteral("这条记录已经在另一台电脑上删除了！")));
+
+    // Deleting what the other computer deleted already says so, and still takes it off the list.
+    prompter = ScriptedPrompter();
+    prompter.answers = {true};
+    bool removed = false;
+    QVERIFY(!deleteRecord(userConnection, 1, prompter, [&] { removed = true; }));
+    QVERIFY(removed);
+    QCOMPARE(prompter.messages, QStringList{"这条记录已经在另一台电脑上删除了！"});
+    otherRecordset.Close();
+    otherConnection.Close();
+}
+
+void TestEntry::lookupsAddedOnTwoComputers()
+{
+    DbConnection otherConnection;
+    QVERIFY(otherConnection.OpenJet(userConnection.filePath(), databasePassword));
+    // Both lists were read empty; each computer adds the same type, name and person.
+    LookupLists mine, other;
+    const EntryForm form{"交通", "地铁", "李四", "", QDate(2012, 12, 1), "3", expenseKind};
+    QVERIFY(addLookupValues(userConnection, form, mine, true, prompter));
+    QVERIFY(addLookupValues(otherConnection, form, other, true, prompter));
+    QCOMPARE(other.types, QStringList{"交通"});
+    for (const char *table : {"xmlxsj", "xmmcsj", "rysj"})
+        QCOMPARE(rowsOf(userRecordset, QStringLiteral("select count(*) as n from ") + table, {"n"}), QStringList{"1"});
+    // On the server the database itself refuses a second copy, whoever writes it.
+    QCOMPARE(otherConnection.Execute("insert into xmlxsj(xmlx) values ('交通')"), !databaseServer().has_value());
+    QCOMPARE(prompter.messages, QStringList());
+    otherConnection.Close();
 }
 
 QTEST_GUILESS_MAIN(TestEntry)

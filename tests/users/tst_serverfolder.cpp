@@ -5,12 +5,14 @@
 #include "common/program.h"
 #include "common/settings.h"
 #include "dataaccess/instances.h"
+#include "dataaccess/pg/serverlink.h"
 #include "dataaccess/pg/serversettings.h"
 #include "support/scriptedprompter.h"
 #include "users/administration.h"
 #include "users/serverfolder.h"
 #include "users/userdirectory.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -222,6 +224,9 @@ void TestServerFolder::serverReasonsNeverCarryThePassword()
 
 void TestServerFolder::cutOffMoveLeavesItsCopyOnlyInTheDataFolder()
 {
+    const QString connection = qEnvironmentVariable("KELM_TEST_SERVER");
+    if (connection.isEmpty())
+        QSKIP("no PostgreSQL cluster (KELM_TEST_SERVER is not set)");
     QStringList users;
     QCOMPARE(openUserDirectory(directoryConnection, directoryRecordset, prompter, users), DirectoryOpen::Opened);
     QCOMPARE(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, "张三", "pw", "pw", prompter),
@@ -233,21 +238,28 @@ void TestServerFolder::cutOffMoveLeavesItsCopyOnlyInTheDataFolder()
     QVERIFY(QDir().mkpath(temporary));
     const QByteArray usualTemporary = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary));
+    // The server refuses the first database's place on it: a schema of that name is there already.
+    ServerLink server;
+    const QString blocking = QStringLiteral("db_")
+        + QString::fromLatin1(QCryptographicHash::hash((dir->path() + "/yhlb.dat.kelmstage").toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+    QVERIFY(server.connect(connection) && server.runScript("CREATE SCHEMA " + blocking));
 
-    // A move killed while it holds a whole copy of the user directory: the server it goes to is not
-    // there, and the first thing to say so ends the process.
+    // A move killed while it holds a whole copy of the user directory: the first thing to say the
+    // server refused ends the process.
     const pid_t child = ::fork();
     if (child == 0) {
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &) {
             if (type != QtDebugMsg && type != QtInfoMsg)
                 ::raise(SIGKILL);
         });
-        copyDataFolderToServer(DatabaseServer{"host='/nonexistent-kelm' dbname='kelm' user='u' password='pw'", dir->path()});
+        // A session of its own, not the parent's.
+        copyDataFolderToServer(DatabaseServer{connection + " application_name=kelm_child", dir->path()});
         ::_exit(0);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     qputenv("TMPDIR", usualTemporary);
+    QVERIFY(server.runScript("DROP SCHEMA " + blocking));
     QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     // Nothing in the temporary folder every account shares; the copy beside the household's files,
