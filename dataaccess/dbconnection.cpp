@@ -410,11 +410,13 @@ bool DbConnection::ConnectionCutOff()
     return object && object->engine() && object->engine()->connectionCutOff();
 }
 
-QString withCutOffReason(bool cutOff, const QString &message)
+QString withCutOffReason(bool cutOff, const QString &message, bool reading)
 {
     if (!cutOff)
         return message;
-    return message + QStringLiteral("\n与数据库服务器的连接中断了，这次的改动没有保存。请稍后再试一次！");
+    return message
+        + (reading ? QStringLiteral("\n与数据库服务器的连接中断了，请稍后再试一次！")
+                   : QStringLiteral("\n与数据库服务器的连接中断了，这次的改动没有保存。请稍后再试一次！"));
 }
 
 QString DbConnection::lastConnectionText() const

@@ -91,8 +91,8 @@ class Prompter;
 bool openJetShowingConversion(DbConnection &connection, const QString &path, const QString &password, Prompter &prompter);
 
 // The failure's message, with the reason on a line of its own when the connection to the
-// database server was cut off.
-QString withCutOffReason(bool cutOff, const QString &message);
+// database server was cut off: of a change, that it was not saved.
+QString withCutOffReason(bool cutOff, const QString &message, bool reading = false);
 
 // Where construction failures are told; the program shows them in a message box with the
 // caption, the default writes them to the log.

@@ -249,7 +249,7 @@ ModifyOutcome saveModifiedRecord(DbConnection &connection, DbRecordset &recordse
             continue;
         }
         if (!prompter.askConfirm(QStringLiteral("这条记录已经在另一台电脑上修改过：\n") + changedFields(seen, current)
-                                 + QStringLiteral("\n\n是否用您的修改替换它？\n选择“否”将放弃您的修改，改为显示另一台电脑保存的内容。"))) {
+                                 + QStringLiteral("\n是否用您的修改替换它？\n点击“取消”将放弃您的修改，显示另一台电脑保存的内容。"))) {
             *theirs = current;
             return ModifyOutcome::TookTheirs;
         }

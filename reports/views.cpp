@@ -129,7 +129,7 @@ bool unreadable(DbRecordset &recordset, Prompter &prompter, TextTable *rows, Tot
     rows->reset(7);
     *totals = Totals();
     totals->unread = true;
-    prompter.showMessage(withCutOffReason(recordset.ConnectionCutOff(), QStringLiteral("读取记录失败！")));
+    prompter.showMessage(withCutOffReason(recordset.ConnectionCutOff(), QStringLiteral("读取记录失败！"), true));
     return false;
 }
 

@@ -40,10 +40,20 @@ LayoutWindow *openPromptWindow(const QString &layout, const QString &text, const
     auto *window = new LayoutWindow(layout);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->placeAtCreation();
-    dressDialogWindow(window);
     units = PromptUnits::bind(*window, layout == QStringLiteral("confirm"));
     units.title->setText(title);
     units.text->setText(text);
+    // A text longer than the window's few lines makes the window taller, the buttons below it.
+    const int needed = units.text->heightForWidth(units.text->width());
+    if (needed > units.text->height()) {
+        const int more = needed - units.text->height();
+        units.text->resize(units.text->width(), needed);
+        for (GraphicButton *button : {units.yes, units.no})
+            if (button)
+                button->move(button->x(), button->y() + more);
+        window->setFixedHeight(window->height() + more);
+    }
+    dressDialogWindow(window);
     // The window system shows the window's own title, as the window shows it.
     window->setWindowTitle(title);
     window->moveOnBarePress();

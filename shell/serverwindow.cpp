@@ -177,7 +177,7 @@ LayoutWindow *createServerWindow(QWidget *mainWindow, Prompter &prompter, bool l
                 const QString held = QStringLiteral("服务器上已经有这个家庭的数据：") + householdText(plan.serverUsers, plan.serverDatabases);
                 bool addOnly = false;
                 if (!plan.lacking.isEmpty())
-                    addOnly = prompter.askConfirm(held + QStringLiteral("\n是否只把服务器上没有的用户（%1）添加到服务器？\n选择“否”可以改为替换服务器上的全部数据。")
+                    addOnly = prompter.askConfirm(held + QStringLiteral("\n是否只把服务器上没有的用户（%1）添加到服务器？\n点击“取消”可以改为替换服务器上的全部数据。")
                                                            .arg(plan.lacking.join(QStringLiteral("、"))));
                 if (addOnly)
                     mode = CopyMode::AddLacking;

@@ -148,7 +148,7 @@ ServerReach reachDatabaseServer(const DatabaseServer &server, Prompter &prompter
         qCWarning(logData).noquote() << "cannot reach the database server -" << error;
         if (prompter.askConfirm(QStringLiteral("连接数据库服务器失败！") + serverFailureText(error) + QStringLiteral("\n是否重试？")))
             continue;
-        if (prompter.askConfirm(QStringLiteral("是否打开 数据库服务器 窗口修改设置？\n选择“否”将在这次使用本机的数据文件。")))
+        if (prompter.askConfirm(QStringLiteral("是否打开 数据库服务器 窗口修改设置？\n点击“取消”将在这次使用本机的数据文件。")))
             return ServerReach::OpenSettings;
         return ServerReach::UseFiles;
     }
