@@ -263,6 +263,23 @@ int DbConnection::BeginTrans()
     return object && object->isOpen() ? object->engine()->begin() : 0;
 }
 
+int DbConnection::BeginSnapshot()
+{
+    return object && object->isOpen() ? object->engine()->beginSnapshot() : 0;
+}
+
+DbSnapshot::DbSnapshot(ConnectionHandle connection)
+    : connection(std::move(connection)),
+      began(this->connection && this->connection->isOpen() && this->connection->engine()->beginSnapshot() > 0)
+{
+}
+
+DbSnapshot::~DbSnapshot()
+{
+    if (began && connection->isOpen() && !connection->engine()->commit())
+        connection->engine()->rollback();
+}
+
 bool DbConnection::CommitTrans()
 {
     return object && object->isOpen() && object->engine()->commit();

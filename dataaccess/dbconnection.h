@@ -31,6 +31,8 @@ public:
     double GetTimeout(bool command);
     bool SetTimeout(int seconds, bool command);
     int BeginTrans();
+    // A reading transaction that sees the database at one moment (DbEngine::beginSnapshot).
+    int BeginSnapshot();
     bool CommitTrans();
     bool RollbackTrans();
     QString LastError();
@@ -85,6 +87,21 @@ private:
 // Who hears how far the conversion of a Windows file that an opening starts has come (rows
 // written of all rows), until it is set again; empty is nobody.
 void setConversionProgress(std::function<void(qint64 done, qint64 total)> progress);
+
+// The reads of one page see the ledger at one moment: a reading transaction for the scope, on the
+// connection (or the recordset's connection, see DbRecordset::GetObject).
+class DbSnapshot
+{
+public:
+    explicit DbSnapshot(ConnectionHandle connection);
+    ~DbSnapshot();
+    DbSnapshot(const DbSnapshot &) = delete;
+    DbSnapshot &operator=(const DbSnapshot &) = delete;
+
+private:
+    ConnectionHandle connection;
+    bool began = false;
+};
 
 class Prompter;
 // OpenJet, the conversion of a Windows file (when the file is one) shown as progress.

@@ -66,6 +66,9 @@ public:
     // Transactions, nested as savepoints: begin gives the new level (0 when it failed); commit and
     // rollback end the innermost one, false when there is none or the engine refuses.
     int begin();
+    // A transaction that only reads, and reads the database as it stood when it began, whatever
+    // other connections commit meanwhile; inside a transaction, a savepoint of it. Ended by commit.
+    int beginSnapshot();
     bool commit();
     bool rollback();
 
@@ -85,6 +88,8 @@ public:
     virtual bool connectionCutOff() const { return false; }
 
 protected:
+    // The statement that begins a reading transaction.
+    virtual QString snapshotStatement() const { return QStringLiteral("BEGIN"); }
     // Forgets the open transactions, which the engine ended on its own (a full disk, a lost server).
     void transactionsEnded() { level = 0; }
     int transactionLevel() const { return level; }

@@ -39,6 +39,8 @@ public:
     // Whether the last failure was the connection to the database server being cut off.
     bool ConnectionCutOff() const;
     std::unique_ptr<DbConnection> GetConnection();
+    // The connection the recordset reads through, shared (a DbConnection made of it closes it).
+    ConnectionHandle GetObject() const { return connection; }
     bool OpenSource(const QString &source, std::optional<int> kind = std::nullopt);
     bool Open(const QString &query);
     // Runs a query and calls eachRow once for each row as it is read, the recordset standing on that

@@ -86,6 +86,16 @@ bool DbEngine::rowVersion(const QString &table, qint64 id, std::optional<QString
     return true;
 }
 
+int DbEngine::beginSnapshot()
+{
+    if (level > 0)
+        return begin();
+    if (!runNative(snapshotStatement()))
+        return 0;
+    level = 1;
+    return level;
+}
+
 int DbEngine::begin()
 {
     const int next = level + 1;

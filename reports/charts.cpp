@@ -111,6 +111,8 @@ MonthsChart computeMonthsChart(DbRecordset &recordset, int year)
     // index reads the month's records alone, and no date is taken apart row by row, where
     // month(rq) and year(rq) would read and parse the whole ledger.
     QList<Sums> months(12);
+    // Twelve sums of one moment of the ledger.
+    const DbSnapshot snapshot(recordset.GetObject());
     for (int m = 0; m < 12; ++m) {
         const QDate from(year, m + 1, 1);
         recordset.Open(QStringLiteral("select sum(zcje) as zc,sum(srje) as sr from lcsj where rq>=#")

@@ -24,6 +24,8 @@ bool computeStatistics(DbRecordset &recordset, bool loggedIn, int year, Prompter
         prompter.showMessage(QStringLiteral("请先登录！"));
         return false;
     }
+    // The figures add up: every sum reads the ledger as it stood at one moment.
+    const DbSnapshot snapshot(recordset.GetObject());
     const QDate now = Clock::today();
     const QDate before = now.addMonths(-1); // 31 March goes back to the last day of February
     statistics->currentCaption = QStringLiteral("当月（%1月）").arg(now.month());

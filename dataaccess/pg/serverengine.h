@@ -32,6 +32,7 @@ public:
     bool rowVersion(const QString &table, qint64 id, std::optional<QString> *version) override;
     bool connectionCutOff() const override { return link && link->failedCutOff(); }
 
+
     // A Jet statement run with its values; null with the error set on failure. prefix goes in
     // front of the translated text ("DECLARE … CURSOR FOR ").
     PgResult query(const QString &text, const QString &prefix = {});
@@ -40,6 +41,9 @@ public:
     // The session with the server; null while closed.
     ServerLink *server() const { return link.get(); }
     void setError(const QString &text) { error = text; }
+
+protected:
+    QString snapshotStatement() const override { return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
 
 private:
     bool runWorkbookStatement(const QString &text);

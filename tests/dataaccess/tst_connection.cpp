@@ -40,6 +40,7 @@ private slots:
     void failuresAreLoggedWithTheirReason();
     void programConnectionsMayStayOpenAtExit();
     void twoConnectionsSaveAtOnce();
+    void aPageReadsOneMoment();
 
 private:
     LedgerFolder *folder = nullptr;
@@ -440,6 +441,29 @@ void TestConnection::twoConnectionsSaveAtOnce()
     const double each = batches * perBatch * 0.25 + (batches * perBatch - 1) * batches * perBatch / 2.0;
     QCOMPARE(rowsOf(r, "select ry, count(*) as n, sum(zcje) as total from lcsj group by ry order by ry", {"ry", "n", "total"}),
              QStringList({QStringLiteral("李四|200|%1").arg(each), QStringLiteral("张三|200|%1").arg(each)}));
+}
+
+void TestConnection::aPageReadsOneMoment()
+{
+    DbConnection reader, writer;
+    QVERIFY(reader.OpenJet(ledger, databasePassword));
+    QVERIFY(writer.OpenJet(ledger, databasePassword));
+    DbRecordset r;
+    QVERIFY(r.SetConnection(reader));
+    const auto count = [&r] { return rowsOf(r, "select count(*) as n from lcsj", {"n"}); };
+    const QString insert = QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,ry,rq) values ('生活','早餐',1,'张三',#2024-03-01#)");
+    bool saved = false;
+    {
+        const DbSnapshot snapshot(reader.GetObject());
+        QCOMPARE(count(), QStringList{"0"});
+        // Another computer's save lands beside the page's reads (the server) or waits until they
+        // end (the files): either way the page reads the ledger as it was when it began.
+        saved = writer.Execute(insert);
+        QCOMPARE(saved, databaseServer().has_value());
+        QCOMPARE(count(), QStringList{"0"});
+    }
+    QVERIFY(saved || writer.Execute(insert));
+    QCOMPARE(count(), QStringList{"1"});
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
