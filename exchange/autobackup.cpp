@@ -65,7 +65,7 @@ void thinCopies(const QString &ledger)
 // not at all.
 QString stateFile(const QString &ledger)
 {
-    return QDir::cleanPath(automaticBackupFolder(ledger)) + QStringLiteral(".server-state");
+    return automaticBackupStateFile(ledger);
 }
 
 QString stateAtNewestCopy(const QString &ledger)

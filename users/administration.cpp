@@ -94,7 +94,6 @@ AdminOutcome registerUser(DbConnection &directoryDb, DbRecordset &directoryRows,
     }
 
     const QString path = ledgerPath(name);
-    setAutomaticBackupsAside(path);
     QString keptAs;
     if (fileExists(path)) {
         if (!prompter.askConfirm(QStringLiteral("已存在相同用户名的数据，是否要删除后新建？")))
@@ -102,6 +101,9 @@ AdminOutcome registerUser(DbConnection &directoryDb, DbRecordset &directoryRows,
         keptAs = freeBackupName(path);
         setLedgerAside(path, keptAs);
     }
+    // A new user never sees the copies of an earlier one of the name; a registration the person
+    // cancelled moves nothing.
+    setAutomaticBackupsAside(path);
     // The new ledger is written under a passing name and moved into place only once it holds its
     // account row. A registration cut off at any step is finished or undone by the start-up
     // recovery: the user is then whole or gone, never listed without a ledger to log in to.

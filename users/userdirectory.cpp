@@ -9,6 +9,7 @@
 #include "ledger/templates.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString userDirectoryPath()
@@ -88,8 +89,14 @@ QString automaticBackupFolder(const QString &ledger)
     return info.dir().filePath(QStringLiteral("backups/") + name);
 }
 
+QString automaticBackupStateFile(const QString &ledger)
+{
+    return QDir::cleanPath(automaticBackupFolder(ledger)) + QStringLiteral(".server-state");
+}
+
 void setAutomaticBackupsAside(const QString &ledger)
 {
+    QFile::remove(automaticBackupStateFile(ledger));
     const QString copies = automaticBackupFolder(ledger);
     if (!QFileInfo(copies).isDir())
         return;
@@ -101,6 +108,7 @@ void setAutomaticBackupsAside(const QString &ledger)
 
 void removeAutomaticBackups(const QString &ledger)
 {
+    QFile::remove(automaticBackupStateFile(ledger));
     QDir(automaticBackupFolder(ledger)).removeRecursively();
 }
 

@@ -20,6 +20,8 @@ QString deletingLedgerPath(const QString &ledger);
 // The folder of the ledger's automatic copies: "backups/<name>" in the ledger's data folder, the
 // name as the ledger file spells it.
 QString automaticBackupFolder(const QString &ledger);
+// Beside that folder: the server's state of the ledger when its newest copy was taken.
+QString automaticBackupStateFile(const QString &ledger);
 // Copies found under a free name belong to a user deleted earlier: they move to
 // "backups-aside/<name>" (or "<name>.bak1", …) in the data folder, out of every user's sight.
 void setAutomaticBackupsAside(const QString &ledger);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,13 +143,20 @@ void TestAdministration::registrationKeepsAnExistingLedger()
     QVERIFY(directoryConnection.Execute("delete from yhlbsj where yhmc='ZHANG'"));
     const QString ledger = dir->filePath("data/ZHANG_lc.dat");
     QVERIFY(writeTemplate(ledgerTemplate(), ledger + ".bak"));
+    // The ledger's automatic copies stay where they are when the person cancels, and go out of
+    // the new user's sight when the registration goes ahead.
+    const QString copies = automaticBackupFolder(ledger);
+    QVERIFY(QDir().mkpath(copies));
+    QVERIFY(writeTemplate(ledgerTemplate(), copies + "/2026-01-01 08-00-00.lcabak"));
     prompter.answers = {false};
     QCOMPARE(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, "ZHANG", "b", "b", prompter), AdminOutcome::Refused);
     QCOMPARE(prompter.questions.last(), QStringLiteral("已存在相同用户名的数据，是否要删除后新建？"));
+    QVERIFY(QFileInfo::exists(copies + "/2026-01-01 08-00-00.lcabak"));
     prompter.answers = {true};
     QCOMPARE(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, "ZHANG", "b", "b", prompter), AdminOutcome::Done);
     QVERIFY(fileExists(ledger + ".bak"));
     QVERIFY(fileExists(ledger + ".bak1"));
+    QVERIFY(!QFileInfo::exists(copies + "/2026-01-01 08-00-00.lcabak"));
     Session session;
     QCOMPARE(logIn(userConnection, userRecordset, session, "ZHANG", "b", prompter), LoginOutcome::LoggedIn);
 }
