@@ -256,7 +256,9 @@ void MainWindow::openSplash(bool modal)
 void MainWindow::splashTick()
 {
     ++splashTicks;
-    if (splashTicks < 3 || !started)
+    // With the household on a server the window shows at the first tick: the user list is read
+    // from the server after it shows, and a server away is told about at once.
+    if (splashTicks < (serverPending ? 1 : 3) || !started)
         return;
     show();
     setAlwaysOnTop(true);

@@ -1,6 +1,7 @@
 #include "serverlink.h"
 
 #include "common/datetext.h"
+#include "common/log.h"
 
 #include "dataaccess/dbengine.h"
 
@@ -424,8 +425,14 @@ bool ServerLink::openSession()
         if (!gaveUp.isEmpty())
             break;
     }
-    if (conn && state == PGRES_POLLING_OK && PQstatus(conn) == CONNECTION_OK)
+    if (conn && state == PGRES_POLLING_OK && PQstatus(conn) == CONNECTION_OK) {
         ownSessions().insert(PQbackendPID(conn));
+        // What the server says beside its answers (a notice, its shutting down) goes to the log,
+        // not to the terminal.
+        PQsetNoticeProcessor(
+            conn, [](void *, const char *message) { qCInfo(logData).noquote() << "database server says:" << QString::fromUtf8(message).trimmed(); },
+            nullptr);
+    }
     if (!conn || state != PGRES_POLLING_OK || PQstatus(conn) != CONNECTION_OK) {
         lastError = gaveUp.isEmpty() ? errorText(conn, nullptr) : gaveUp;
         if (!password.isEmpty())

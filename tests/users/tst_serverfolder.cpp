@@ -14,12 +14,16 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +43,7 @@ private slots:
     void serverReasonsNeverCarryThePassword_data();
     void serverReasonsNeverCarryThePassword();
     void cutOffMoveLeavesItsCopyOnlyInTheDataFolder();
+    void startUpWithTheServerAway();
 
 private:
     qint64 countRecords(const QString &user, const QString &password);
@@ -277,6 +282,47 @@ void TestServerFolder::cutOffMoveLeavesItsCopyOnlyInTheDataFolder()
     QCOMPARE(openUserDirectory(directoryConnection, directoryRecordset, prompter, users), DirectoryOpen::Opened);
     QCOMPARE(users, QStringList{"张三"});
     QCOMPARE(data.entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void TestServerFolder::startUpWithTheServerAway()
+{
+    // A port that takes the connection and never answers, as a server behind a firewall that
+    // swallows packets: given up on after the connection's few seconds, with the reason.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(listener, 8) == 0
+            && ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    const DatabaseServer silent{QStringLiteral("host=127.0.0.1 port=%1 dbname=kelm user=u").arg(ntohs(address.sin_port)), "我的家庭"};
+    // Each failed attempt is logged with libpq's reason.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot reach the database server - ")));
+    prompter.answers = {false, false};
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(reachDatabaseServer(silent, prompter), ServerReach::UseFiles);
+    QVERIFY2(waited.elapsed() < 8000, qPrintable(QString::number(waited.elapsed())));
+    ::close(listener);
+    QCOMPARE(prompter.questions.value(0), QStringLiteral("连接数据库服务器失败！服务器没有应答。\n是否重试？"));
+    QCOMPARE(prompter.questions.value(1), QStringLiteral("是否打开 数据库服务器 窗口修改设置？\n点击“取消”将在这次使用本机的数据文件。"));
+
+    // Nobody there: tried again on 确定, then the settings window chosen.
+    prompter = ScriptedPrompter();
+    prompter.answers = {true, false, true};
+    QCOMPARE(reachDatabaseServer(DatabaseServer{"host='/nonexistent-kelm' dbname='kelm' user='u'", "我的家庭"}, prompter),
+             ServerReach::OpenSettings);
+    QCOMPARE(prompter.questions.size(), 3);
+    QVERIFY(prompter.questions[1].startsWith(QStringLiteral("连接数据库服务器失败！无法连接到服务器")));
+
+    // A server that answers is reached without a word.
+    const QString connection = qEnvironmentVariable("KELM_TEST_SERVER");
+    if (!connection.isEmpty()) {
+        prompter = ScriptedPrompter();
+        QCOMPARE(reachDatabaseServer(DatabaseServer{connection, "我的家庭"}, prompter), ServerReach::Reached);
+        QCOMPARE(prompter.questions, QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServerFolder)
