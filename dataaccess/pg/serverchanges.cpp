@@ -24,7 +24,7 @@ class ServerChanges final : public ChangeWatch
 public:
     explicit ServerChanges(std::function<void(const QString &)> changed) : tell(std::move(changed))
     {
-        link.setTimeout(5);
+        link.setQuiet();
         retry.setInterval(3000);
         QObject::connect(&retry, &QTimer::timeout, [this] { keepListening(); });
         retry.start();

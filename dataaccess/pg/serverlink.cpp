@@ -214,20 +214,22 @@ bool isWord(const QString &sql, const char *word)
 }
 
 const char *const cutOff = "the connection to the database server was cut off";
-// How long the opening of a session may wait for the server.
-constexpr int connectSeconds = 4;
 
-// A wait for the server, told to whoever watches waits once it has lasted 50 ms, and its end.
+// A wait for the server, told to whoever watches waits once it has lasted 50 ms, and its end;
+// a quiet link's waits are told to nobody.
 class WaitWatch
 {
 public:
-    WaitWatch()
+    explicit WaitWatch(bool quiet) : quiet(quiet)
     {
         timer.start();
-        noteEngineWait(true);
+        if (!quiet)
+            noteEngineWait(true);
     }
     ~WaitWatch()
     {
+        if (quiet)
+            return;
         noteEngineWait(false);
         if (heard)
             engineWaitGoesOn(-1);
@@ -236,7 +238,7 @@ public:
     bool goesOn()
     {
         const qint64 ms = timer.elapsed();
-        if (ms < 50)
+        if (ms < 50 || quiet)
             return true;
         heard = true;
         return engineWaitGoesOn(ms);
@@ -244,6 +246,7 @@ public:
 
 private:
     QElapsedTimer timer;
+    const bool quiet;
     bool heard = false;
 };
 
@@ -295,7 +298,7 @@ PGresult *ServerLink::awaitResult()
     // The answer is awaited a slice at a time, so whoever watches the wait hears of it (and may
     // stop it), and a server that stays silent past the timeout is given up on: its session is
     // dropped, which ends whatever it was doing there, and the next statement opens a new one.
-    WaitWatch watch;
+    WaitWatch watch(quiet);
     const int socket = PQsocket(conn);
     while (PQisBusy(conn)) {
         pollfd wait{socket, POLLIN, 0};
@@ -303,11 +306,11 @@ PGresult *ServerLink::awaitResult()
         if (ready > 0 && !PQconsumeInput(conn))
             break; // the connection broke; the result says so
         const qint64 ms = watch.elapsed();
-        const bool timedOut = timeoutSeconds > 0 && ms >= qint64(timeoutSeconds) * 1000;
+        const bool timedOut = timeoutMs > 0 && ms >= timeoutMs;
         if (ready < 0 && errno != EINTR)
             break;
         if (timedOut || !watch.goesOn()) {
-            lastError = timedOut ? QStringLiteral("the database server did not answer within %1 s").arg(timeoutSeconds)
+            lastError = timedOut ? QStringLiteral("the database server did not answer within %1 s").arg(timeoutMs / 1000.0)
                                  : QStringLiteral("the wait for the database server was stopped");
             finish(conn);
             conn = nullptr;
@@ -409,7 +412,7 @@ bool ServerLink::openSession()
     // that does not answer is given up on soon: the person is waiting.
     conn = PQconnectStartParams(keys, values, 1);
     PostgresPollingStatusType state = conn && PQstatus(conn) != CONNECTION_BAD ? PGRES_POLLING_WRITING : PGRES_POLLING_FAILED;
-    WaitWatch watch;
+    WaitWatch watch(quiet);
     QString gaveUp;
     while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
         pollfd wait{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
@@ -418,8 +421,8 @@ bool ServerLink::openSession()
             state = PQconnectPoll(conn);
             continue;
         }
-        if (watch.elapsed() >= qint64(connectSeconds) * 1000)
-            gaveUp = QStringLiteral("the database server did not answer within %1 s").arg(connectSeconds);
+        if (watch.elapsed() >= connectMs)
+            gaveUp = QStringLiteral("the database server did not answer within %1 s").arg(connectMs / 1000.0);
         else if (!watch.goesOn())
             gaveUp = QStringLiteral("the wait for the database server was stopped");
         if (!gaveUp.isEmpty())
@@ -444,13 +447,17 @@ bool ServerLink::openSession()
     return true;
 }
 
-void ServerLink::close()
+void ServerLink::dropSession()
 {
-    if (conn)
-        finish(conn);
+    finish(conn);
     conn = nullptr;
     prepared.clear();
     tables.clear();
+}
+
+void ServerLink::close()
+{
+    dropSession();
     lost = false;
     transactionLost = false;
 }
@@ -477,11 +484,7 @@ bool ServerLink::noteLoss(bool inTransaction)
 
 bool ServerLink::reconnect()
 {
-    if (conn)
-        finish(conn);
-    conn = nullptr;
-    prepared.clear();
-    tables.clear();
+    dropSession();
     if (!openSession()) {
         lastError = QString::fromLatin1(cutOff) + QStringLiteral(": ") + lastError;
         return false;

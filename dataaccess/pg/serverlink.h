@@ -58,7 +58,15 @@ public:
     // Whether the last statement but a ROLLBACK failed for the session being cut off.
     bool failedCutOff() const { return cutOffFailure; }
     // How long a statement may wait for the server's answer before it is given up on; 0 waits on.
-    void setTimeout(int seconds) { timeoutSeconds = seconds; }
+    void setTimeout(int seconds) { timeoutMs = qint64(seconds) * 1000; }
+    // A link that works in the background: its waits are short (a statement 1 s, a connection
+    // 0.3 s) and shown to nobody, as nobody waits for them.
+    void setQuiet()
+    {
+        quiet = true;
+        timeoutMs = 1000;
+        connectMs = 300;
+    }
     // Runs a statement with "$n" marks and their values; null with error() set on failure. A
     // failure inside a transaction leaves the transaction as it was before the statement, as
     // SQLite and Jet do, not aborted as the server leaves it.
@@ -93,6 +101,8 @@ private:
     bool noteLoss(bool inTransaction);
     // A new session with the same text, set up as the last one was.
     bool reconnect();
+    // Ends the session, and forgets what was prepared and read on it.
+    void dropSession();
     pg_conn *conn = nullptr;
     QString connectionText;
     QString sessionScript;
@@ -100,7 +110,9 @@ private:
     bool dropped = false;
     bool transactionLost = false;
     bool cutOffFailure = false;
-    int timeoutSeconds = 30;
+    qint64 timeoutMs = 30000;
+    qint64 connectMs = 4000; // how long the opening of a session may wait for the server
+    bool quiet = false;
     QString lastError;
     QHash<QString, QByteArray> prepared; // text and value types → statement name
     QHash<unsigned, PgTable> tables;
