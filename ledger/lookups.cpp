@@ -44,13 +44,18 @@ void loadPersons(DbRecordset &recordset, const QString &currentUser, QStringList
 bool learnLookupsSince(DbConnection &connection, qint64 lastId)
 {
     const QString since = QStringLiteral(" from lcsj as r where r.id>") + QString::number(lastId);
-    return connection.Execute(QStringLiteral("insert into xmlxsj(xmlx) select distinct r.xmlx") + since
-                              + QStringLiteral(" and r.xmlx<>'' and not exists (select * from xmlxsj as k where k.xmlx=r.xmlx)"))
-        && connection.Execute(QStringLiteral("insert into xmmcsj(xmmc,xmlx) select distinct r.xmmc,r.xmlx") + since
-                              + QStringLiteral(" and r.xmmc<>'' and r.xmlx<>''"
-                                               " and not exists (select * from xmmcsj as k where k.xmmc=r.xmmc and k.xmlx=r.xmlx)"))
-        && connection.Execute(QStringLiteral("insert into rysj(ry) select distinct r.ry") + since
-                              + QStringLiteral(" and r.ry<>'' and not exists (select * from rysj as k where k.ry=r.ry)"));
+    // On a server another computer may store the same value between this statement's look and its
+    // write, which the list's unique index then refuses: the statement, run again, sees it.
+    const auto learn = [&connection](const QString &statement) {
+        return connection.Execute(statement) || connection.Execute(statement);
+    };
+    return learn(QStringLiteral("insert into xmlxsj(xmlx) select distinct r.xmlx") + since
+                 + QStringLiteral(" and r.xmlx<>'' and not exists (select * from xmlxsj as k where k.xmlx=r.xmlx)"))
+        && learn(QStringLiteral("insert into xmmcsj(xmmc,xmlx) select distinct r.xmmc,r.xmlx") + since
+                 + QStringLiteral(" and r.xmmc<>'' and r.xmlx<>''"
+                                  " and not exists (select * from xmmcsj as k where k.xmmc=r.xmmc and k.xmlx=r.xmlx)"))
+        && learn(QStringLiteral("insert into rysj(ry) select distinct r.ry") + since
+                 + QStringLiteral(" and r.ry<>'' and not exists (select * from rysj as k where k.ry=r.ry)"));
 }
 
 bool deleteRecord(DbConnection &connection, qint64 id, Prompter &prompter, const std::function<void()> &afterDeletion)

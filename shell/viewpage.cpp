@@ -78,7 +78,8 @@ void ViewPage::showView(const QString &wanted, ViewGrouping wantedGrouping)
 
 void ViewPage::refreshView()
 {
-    if (mode.isEmpty() || !main->session.loggedIn)
+    // A range the person is still changing (its end before its start) waits for their own click.
+    if (mode.isEmpty() || !main->session.loggedIn || view.end->dateTime().date() < view.start->dateTime().date())
         return;
     ListView *list = view.list;
     const int row = list->selectedRow();
