@@ -263,11 +263,6 @@ int DbConnection::BeginTrans()
     return object && object->isOpen() ? object->engine()->begin() : 0;
 }
 
-int DbConnection::BeginSnapshot()
-{
-    return object && object->isOpen() ? object->engine()->beginSnapshot() : 0;
-}
-
 DbSnapshot::DbSnapshot(ConnectionHandle connection)
     : connection(std::move(connection)),
       began(this->connection && this->connection->isOpen() && this->connection->engine()->beginSnapshot() > 0)

@@ -31,8 +31,6 @@ public:
     double GetTimeout(bool command);
     bool SetTimeout(int seconds, bool command);
     int BeginTrans();
-    // A reading transaction that sees the database at one moment (DbEngine::beginSnapshot).
-    int BeginSnapshot();
     bool CommitTrans();
     bool RollbackTrans();
     QString LastError();

@@ -35,6 +35,8 @@ std::function<bool(qint64)> &waitWatcher()
     return watcher;
 }
 
+int waitsGoingOn = 0;
+
 } // namespace
 
 void setEngineWaitWatcher(std::function<bool(qint64 waited)> watcher)
@@ -46,10 +48,6 @@ bool engineWaitGoesOn(qint64 waited)
 {
     return !waitWatcher() || waitWatcher()(waited);
 }
-
-namespace {
-int waitsGoingOn = 0;
-} // namespace
 
 bool engineWaiting()
 {

@@ -60,23 +60,18 @@ void thinCopies(const QString &ledger)
             deleteFile(copies[i].path);
 }
 
-// A ledger on a server is judged by the server's own state of it: the state its newest copy was
-// taken at is kept next to the folder of the copies (which holds copies only), written whole or
-// not at all.
-QString stateFile(const QString &ledger)
-{
-    return automaticBackupStateFile(ledger);
-}
-
+// A ledger on a server is judged by the server's own state of it (serverDatabaseState; empty on
+// the disk): the state its newest copy was taken at is kept next to the folder of the copies
+// (which holds copies only), written whole or not at all.
 QString stateAtNewestCopy(const QString &ledger)
 {
-    QFile file(stateFile(ledger));
+    QFile file(automaticBackupStateFile(ledger));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.read(256)).trimmed() : QString();
 }
 
 void keepStateAtNewestCopy(const QString &ledger, const QString &state)
 {
-    const QString path = stateFile(ledger);
+    const QString path = automaticBackupStateFile(ledger);
     if (state.isEmpty()) {
         QFile::remove(path);
         return;
@@ -86,19 +81,25 @@ void keepStateAtNewestCopy(const QString &ledger, const QString &state)
         QFile::remove(path);
 }
 
-// Whether the ledger is, byte for byte, the copy: then a new copy would only repeat it. A ledger
-// kept on a server is no file to compare; a file of its name on the disk is left from before.
-bool ledgerIsCopy(const QString &ledger, const QString &copy)
+// Whether the newest copy holds the ledger as it is, so a new copy would only repeat it: on the
+// disk the two are the same byte for byte; on a server the ledger's state is the one the copy was
+// taken at (a file of its name on the disk is left from before and says nothing).
+bool newestCopyHoldsLedger(const QString &ledger, const QList<AutomaticCopy> &copies, const QString &state)
 {
-    return serverSchemaOf(ledger).isEmpty() && sameContents(ledger, copy);
+    if (copies.isEmpty())
+        return false;
+    if (!serverSchemaOf(ledger).isEmpty())
+        return !state.isEmpty() && state == stateAtNewestCopy(ledger);
+    return sameContents(ledger, copies.first().path);
 }
 
 enum class CopyWritten { Written, Repeated, Failed };
 
 // Writes a copy under a passing name, synced, then renamed to its stamp; a copy cut off is never
 // taken for one, and the copies before it stay as they were. A copy of a ledger on a server that
-// turns out the same as the newest copy is taken away again.
-CopyWritten writeCopy(const QString &ledger, Prompter &prompter)
+// turns out the same as the newest copy is taken away again. The ledger's state, read before the
+// copy (a change made while it is written is copied next time), is kept as the newest copy's.
+CopyWritten writeCopy(const QString &ledger, const QString &state, Prompter &prompter)
 {
     const QString folder = automaticBackupFolder(ledger);
     if (!QDir().mkpath(folder))
@@ -119,6 +120,7 @@ CopyWritten writeCopy(const QString &ledger, Prompter &prompter)
         qCWarning(logExchange).noquote() << "automatic copy of" << ledger << "not written to" << path;
         return CopyWritten::Failed;
     }
+    keepStateAtNewestCopy(ledger, state);
     if (!before.isEmpty() && sameContents(path, before.first().path) && deleteFile(path))
         return CopyWritten::Repeated;
     thinCopies(ledger);
@@ -173,18 +175,13 @@ AutomaticBackup backUpAtSessionEnd(const QString &ledger, Prompter &prompter)
     if (!fileExists(ledger))
         return AutomaticBackup::NoLedger;
     const QList<AutomaticCopy> copies = automaticCopies(ledger);
-    if (!copies.isEmpty() && ledgerIsCopy(ledger, copies.first().path))
-        return AutomaticBackup::Unchanged;
-    // Read before the copy: a change made while it is written is copied next time.
     const QString state = serverDatabaseState(ledger);
-    if (!copies.isEmpty() && !state.isEmpty() && state == stateAtNewestCopy(ledger))
+    if (newestCopyHoldsLedger(ledger, copies, state))
         return AutomaticBackup::Unchanged;
-    switch (writeCopy(ledger, prompter)) {
+    switch (writeCopy(ledger, state, prompter)) {
     case CopyWritten::Written:
-        keepStateAtNewestCopy(ledger, state);
         return AutomaticBackup::Written;
     case CopyWritten::Repeated:
-        keepStateAtNewestCopy(ledger, state);
         return AutomaticBackup::Unchanged;
     case CopyWritten::Failed:
         break;
@@ -199,16 +196,9 @@ bool takeSafetyCopy(const QString &ledger, Prompter &prompter)
         && copies.first().taken <= Clock::now())
         return true;
     // The ledger as its newest copy holds it is kept already, however old that copy is.
-    if (!copies.isEmpty() && ledgerIsCopy(ledger, copies.first().path))
-        return true;
     const QString state = serverDatabaseState(ledger);
-    if (!copies.isEmpty() && !state.isEmpty() && state == stateAtNewestCopy(ledger))
-        return true;
-    if (writeCopy(ledger, prompter) != CopyWritten::Failed) {
-        keepStateAtNewestCopy(ledger, state);
-        return true;
-    }
-    return prompter.askConfirm(QStringLiteral("自动备份当前数据失败！是否仍然继续？"));
+    return newestCopyHoldsLedger(ledger, copies, state) || writeCopy(ledger, state, prompter) != CopyWritten::Failed
+        || prompter.askConfirm(QStringLiteral("自动备份当前数据失败！是否仍然继续？"));
 }
 
 bool takeSafetyCopyBeforeImport(DbConnection &ledgerDb, const QString &importedFile, Prompter &prompter)

@@ -68,17 +68,28 @@ bool amountKeyAccepted(const QString &boxText, int selectionStart, int selection
 
 namespace {
 
-// Stores one lookup value unless the list holds it already: another computer may have stored it
-// since the list was read, and on the server the list refuses a second copy.
-bool storeLookup(DbConnection &connection, const QString &table, const QString &condition, const QString &insert)
+// Stores one lookup value (its columns and texts) unless the list holds it already: another
+// computer may have stored it since the list was read, and on the server the list refuses a
+// second copy.
+bool storeLookup(DbConnection &connection, const QString &table, const QList<std::pair<QString, QString>> &values)
 {
+    QStringList columns, texts, alike;
+    for (const auto &[column, value] : values) {
+        columns.append(column);
+        texts.append(quoteText(value));
+        alike.append(column + u'=' + quoteText(value));
+    }
     DbRecordset recordset;
     const auto stored = [&] {
         return recordset.SetConnection(connection)
-            && recordset.Open(QStringLiteral("select count(*) as n from ") + table + QStringLiteral(" where ") + condition)
+            && recordset.Open(QStringLiteral("select count(*) as n from ") + table + QStringLiteral(" where ")
+                              + alike.join(QStringLiteral(" and ")))
             && recordset.GetText(0).toLongLong() > 0;
     };
-    return stored() || connection.Execute(insert) || stored();
+    return stored()
+        || connection.Execute(QStringLiteral("insert into ") + table + u'(' + columns.join(u',') + QStringLiteral(") values (")
+                              + texts.join(u',') + u')')
+        || stored();
 }
 
 } // namespace
@@ -87,8 +98,7 @@ bool addLookupValues(DbConnection &connection, const EntryForm &form, LookupList
                      Prompter &prompter)
 {
     if (!lists.types.contains(form.type)) {
-        if (!storeLookup(connection, QStringLiteral("xmlxsj"), QStringLiteral("xmlx=") + quoteText(form.type),
-                         QStringLiteral("insert into xmlxsj(xmlx) values (") + quoteText(form.type) + u')')) {
+        if (!storeLookup(connection, QStringLiteral("xmlxsj"), {{QStringLiteral("xmlx"), form.type}})) {
             prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存项目类型失败！")));
             return false;
         }
@@ -97,18 +107,14 @@ bool addLookupValues(DbConnection &connection, const EntryForm &form, LookupList
         lists.types.append(form.type);
     }
     if (!lists.names.contains(form.name)) {
-        if (!storeLookup(connection, QStringLiteral("xmmcsj"),
-                         QStringLiteral("xmmc=") + quoteText(form.name) + QStringLiteral(" and xmlx=") + quoteText(form.type),
-                         QStringLiteral("insert into xmmcsj(xmmc,xmlx) values (") + quoteText(form.name) + u','
-                             + quoteText(form.type) + u')')) {
+        if (!storeLookup(connection, QStringLiteral("xmmcsj"), {{QStringLiteral("xmmc"), form.name}, {QStringLiteral("xmlx"), form.type}})) {
             prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存项目名称失败！")));
             return false;
         }
         lists.names.append(form.name);
     }
     if (!lists.persons.contains(form.person)) {
-        if (!storeLookup(connection, QStringLiteral("rysj"), QStringLiteral("ry=") + quoteText(form.person),
-                         QStringLiteral("insert into rysj(ry) values (") + quoteText(form.person) + u')')) {
+        if (!storeLookup(connection, QStringLiteral("rysj"), {{QStringLiteral("ry"), form.person}})) {
             prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存人员名称失败！")));
             return false;
         }

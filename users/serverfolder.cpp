@@ -242,8 +242,9 @@ bool stageDirectoryWith(const QList<std::pair<QString, QString>> &added, FolderC
     return directoryUsers(staged, &read).size() == before + added.size() && read;
 }
 
-// What the server holds of the household, and who of this computer's users it lacks.
-ServerCopyPlan surveyServer(const DatabaseServer &server)
+// What the server holds of the household, and who of this computer's users it lacks (given also
+// with their ledgers' file names when asked).
+ServerCopyPlan surveyServer(const DatabaseServer &server, QList<std::pair<QString, QString>> *lackingUsers = nullptr)
 {
     ServerCopyPlan plan;
     ServerChoice keep;
@@ -261,10 +262,23 @@ ServerCopyPlan surveyServer(const DatabaseServer &server)
     bool localRead = true;
     for (const auto &[name, ledger] : directoryUsers(dataPath(QStringLiteral("yhlb.dat")), &localRead))
         if (!namesThere.contains(name) && !ledgersThere.contains(ledger) && isHouseholdDatabase(ledger)
-            && QFileInfo::exists(dataPath(ledger)))
+            && QFileInfo::exists(dataPath(ledger))) {
             plan.lacking.append(name);
+            if (lackingUsers)
+                lackingUsers->append({name, ledger});
+        }
     plan.reached = read && localRead;
     return plan;
+}
+
+// A copy the household's lock refuses: busy when the server answered, failed when it did not.
+bool refused(const HouseholdCopyLock &lock, FolderCopyReport &report)
+{
+    if (lock.held())
+        return false;
+    report.busy = lock.reached();
+    report.failed = QStringLiteral("yhlb.dat");
+    return true;
 }
 
 } // namespace
@@ -286,11 +300,8 @@ FolderCopyReport copyDataFolderToServer(const DatabaseServer &server, CopyMode m
     FolderCopyReport report;
     ServerChoice keep;
     const HouseholdCopyLock lock(server);
-    if (!lock.held()) {
-        report.busy = lock.reached();
-        report.failed = QStringLiteral("yhlb.dat");
+    if (refused(lock, report))
         return report;
-    }
     setDatabaseServer(server);
     // What a copy cut off left staged is no one's.
     for (const QString &name : serverDatabaseNames())
@@ -317,14 +328,8 @@ FolderCopyReport copyDataFolderToServer(const DatabaseServer &server, CopyMode m
         for (const QString &name : here)
             moves.append({dataPath(name + stageSuffix), dataPath(name)});
     } else {
-        setDatabaseServer(std::nullopt);
-        bool read = false;
-        const auto localUsers = directoryUsers(dataPath(QStringLiteral("yhlb.dat")), &read);
-        const ServerCopyPlan plan = surveyServer(server);
         QList<std::pair<QString, QString>> added;
-        for (const auto &user : localUsers)
-            if (plan.lacking.contains(user.first))
-                added.append(user);
+        surveyServer(server, &added);
         for (const auto &[name, ledger] : added)
             if (!stageOnServer(server, ledger, report))
                 return report;
@@ -355,11 +360,8 @@ FolderCopyReport copyServerToDataFolder(const DatabaseServer &server)
     ServerChoice keep;
     // Read while no computer changes it.
     const HouseholdCopyLock lock(server);
-    if (!lock.held()) {
-        report.busy = lock.reached();
-        report.failed = QStringLiteral("yhlb.dat");
+    if (refused(lock, report))
         return report;
-    }
     for (const QString &name : serverDatabases(server)) {
         report.failed = name;
         const WorkingCopy working;

@@ -6,18 +6,11 @@
 #include "serverlink.h"
 #include "serverstore.h"
 
-#include <libpq-fe.h>
-
 #include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
 
 namespace {
-
-QString quoted(QString schema)
-{
-    return u'"' + schema.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 class ServerChanges final : public ChangeWatch
 {
@@ -38,7 +31,7 @@ public:
             return;
         Watched &w = watched[schema];
         w.path = path;
-        w.sequence = sequence(schema);
+        w.state = state(path);
     }
 
     void forget(const QString &path) override
@@ -50,18 +43,10 @@ private:
     struct Watched
     {
         QString path;
-        qint64 sequence = -1;
+        QString state; // serverDatabaseState when last read; empty when it could not be
     };
 
-    // How far the database's change sequence has moved; -1 when it cannot be read.
-    qint64 sequence(const QString &schema)
-    {
-        if (!listening)
-            return -1;
-        PgResult r = link.run(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1.kelm_change")
-                                  .arg(quoted(schema)));
-        return r && PQntuples(r.get()) == 1 ? QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong() : -1;
-    }
+    QString state(const QString &path) { return listening ? databaseState(link, path) : QString(); }
 
     void keepListening()
     {
@@ -78,11 +63,11 @@ private:
         notifier = std::make_unique<QSocketNotifier>(link.socket(), QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { heard(); });
         // What changed while nobody listened.
-        for (auto w = watched.begin(); w != watched.end(); ++w) {
-            const qint64 now = sequence(w.key());
-            if (now != w->sequence || now < 0)
-                changedLater(w.value().path);
-            w->sequence = now;
+        for (Watched &w : watched) {
+            const QString now = state(w.path);
+            if (now != w.state || now.isEmpty())
+                changedLater(w.path);
+            w.state = now;
         }
     }
 
@@ -99,7 +84,7 @@ private:
             auto w = watched.find(schema);
             if (w == watched.end())
                 continue;
-            w->sequence = sequence(schema);
+            w->state = state(w->path);
             changedLater(w->path);
         }
     }

@@ -66,6 +66,14 @@ void ServerEngine::forgetLayout()
     shapes.clear();
 }
 
+void ServerEngine::noteResult(const PgResult &result)
+{
+    if (!result)
+        error = link->error();
+    else if (PQresultStatus(result.get()) == PGRES_COMMAND_OK && PQcmdTuples(result.get())[0] != '\0')
+        changed = std::atoll(PQcmdTuples(result.get()));
+}
+
 PgResult ServerEngine::query(const QString &text, const QString &prefix)
 {
     statementText = text;
@@ -86,10 +94,7 @@ PgResult ServerEngine::query(const QString &text, const QString &prefix)
         link->run(QStringLiteral("SELECT set_config('kelm.now', $1, false)"),
                     {Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     PgResult result = link->run(prefix + jet.sql, jet.values);
-    if (!result)
-        error = link->error();
-    else if (PQresultStatus(result.get()) == PGRES_COMMAND_OK && PQcmdTuples(result.get())[0] != '\0')
-        changed = std::atoll(PQcmdTuples(result.get()));
+    noteResult(result);
     if (layout) {
         forgetLayout();
         link->layoutChanged();
@@ -106,10 +111,7 @@ PgResult ServerEngine::queryNative(const QString &sql, const QList<QVariant> &va
     // The server takes every write at once; two computers saving wait for each other's rows only.
     PgResult result = link->run(sql == QLatin1String("BEGIN IMMEDIATE") ? QStringLiteral("BEGIN") : numberedParameters(sql),
                                   values);
-    if (!result)
-        error = link->error();
-    else if (PQresultStatus(result.get()) == PGRES_COMMAND_OK && PQcmdTuples(result.get())[0] != '\0')
-        changed = std::atoll(PQcmdTuples(result.get()));
+    noteResult(result);
     return result;
 }
 

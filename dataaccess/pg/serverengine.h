@@ -32,7 +32,6 @@ public:
     bool rowVersion(const QString &table, qint64 id, std::optional<QString> *version) override;
     bool connectionCutOff() const override { return link && link->failedCutOff(); }
 
-
     // A Jet statement run with its values; null with the error set on failure. prefix goes in
     // front of the translated text ("DECLARE … CURSOR FOR ").
     PgResult query(const QString &text, const QString &prefix = {});
@@ -52,6 +51,8 @@ private:
     // The worksheet put in a temporary table on the server for the statement to read.
     bool importToServer(const WorkbookStatement &w);
     void forgetLayout();
+    // After a statement: its failure's reason, or how many rows it changed.
+    void noteResult(const PgResult &result);
 
     std::unique_ptr<ServerLink> link;
     QString path;

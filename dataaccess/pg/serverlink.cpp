@@ -269,6 +269,13 @@ void finish(PGconn *conn)
 
 } // namespace
 
+void ServerLink::keepError(const pg_result *result)
+{
+    // Without a session or a result the wait was given up on, and lastError says so already.
+    if (conn || result)
+        lastError = errorText(conn, result);
+}
+
 int ServerLink::socket() const
 {
     return conn ? PQsocket(conn) : -1;
@@ -362,29 +369,24 @@ bool ServerLink::connect(const QString &connection)
     connectionText = connection;
     if (!openSession())
         return false;
-    // Set up once per database; the lock keeps two computers starting at once from racing.
-    PgResult done = run(QStringLiteral("SELECT 1 FROM pg_description WHERE description = $1"), {QString::fromLatin1(setupMark)});
-    if (!done) {
-        close();
-        return false;
-    }
-    if (PQntuples(done.get()) == 0) {
-        const QString script = QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(4990028); ") + QString::fromUtf8(setupScript)
-            + QStringLiteral("COMMENT ON SCHEMA kelm IS '%1'; COMMIT;").arg(QString::fromLatin1(setupMark));
-        if (!runScript(script)) {
-            const QString error = lastError;
-            close();
-            lastError = error;
-            return false;
-        }
-    }
-    if (!sessionScript.isEmpty() && !runScript(sessionScript)) {
+    // Closed on a failure, the reason kept.
+    const auto giveUp = [this] {
         const QString error = lastError;
         close();
         lastError = error;
         return false;
+    };
+    // Set up once per database; the lock keeps two computers starting at once from racing.
+    PgResult done = run(QStringLiteral("SELECT 1 FROM pg_description WHERE description = $1"), {QString::fromLatin1(setupMark)});
+    if (!done)
+        return giveUp();
+    if (PQntuples(done.get()) == 0) {
+        const QString script = QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(4990028); ") + QString::fromUtf8(setupScript)
+            + QStringLiteral("COMMENT ON SCHEMA kelm IS '%1'; COMMIT;").arg(QString::fromLatin1(setupMark));
+        if (!runScript(script))
+            return giveUp();
     }
-    return true;
+    return sessionScript.isEmpty() || runScript(sessionScript) || giveUp();
 }
 
 bool ServerLink::openSession()
@@ -428,14 +430,6 @@ bool ServerLink::openSession()
         if (!gaveUp.isEmpty())
             break;
     }
-    if (conn && state == PGRES_POLLING_OK && PQstatus(conn) == CONNECTION_OK) {
-        ownSessions().insert(PQbackendPID(conn));
-        // What the server says beside its answers (a notice, its shutting down) goes to the log,
-        // not to the terminal.
-        PQsetNoticeProcessor(
-            conn, [](void *, const char *message) { qCInfo(logData).noquote() << "database server says:" << QString::fromUtf8(message).trimmed(); },
-            nullptr);
-    }
     if (!conn || state != PGRES_POLLING_OK || PQstatus(conn) != CONNECTION_OK) {
         lastError = gaveUp.isEmpty() ? errorText(conn, nullptr) : gaveUp;
         if (!password.isEmpty())
@@ -444,6 +438,12 @@ bool ServerLink::openSession()
         conn = nullptr;
         return false;
     }
+    ownSessions().insert(PQbackendPID(conn));
+    // What the server says beside its answers (a notice, its shutting down) goes to the log, not
+    // to the terminal.
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *message) { qCInfo(logData).noquote() << "database server says:" << QString::fromUtf8(message).trimmed(); },
+        nullptr);
     return true;
 }
 
@@ -547,9 +547,7 @@ bool ServerLink::runScript(const QString &sql)
         const ExecStatusType status = PQresultStatus(result);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
         if (!ok) {
-            if (conn || result) // else the wait was given up on, and said so
-                if (conn || result) // else the wait was given up on, and said so
-            lastError = errorText(conn, result);
+            keepError(result);
             if (PQtransactionStatus(conn) == PQTRANS_INERROR)
                 PQclear(exec("ROLLBACK"));
         }
@@ -659,8 +657,7 @@ PgResult ServerLink::execute(const QString &sql, const QList<QVariant> &values)
         PGresult *made = conn && PQsendPrepare(conn, statementName.constData(), sql.toUtf8().constData(), n, types.data()) ? awaitResult() : nullptr;
         const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
         if (!ok)
-            if (conn || made) // else the wait was given up on, and said so
-                lastError = errorText(conn, made);
+            keepError(made);
         PQclear(made);
         if (!ok)
             return {};
@@ -669,8 +666,7 @@ PgResult ServerLink::execute(const QString &sql, const QList<QVariant> &values)
     PGresult *result = conn && PQsendQueryPrepared(conn, name->constData(), n, pointers.data(), lengths.data(), formats.data(), 0) ? awaitResult() : nullptr;
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (conn || result) // else the wait was given up on, and said so
-            lastError = errorText(conn, result);
+        keepError(result);
         PQclear(result);
         return {};
     }

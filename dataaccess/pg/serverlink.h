@@ -96,6 +96,8 @@ private:
     // Sends and awaits: null when the server failed to answer in time, or the wait was stopped.
     pg_result *exec(const char *sql);
     pg_result *awaitResult();
+    // The failure's reason from the session or the result, unless the wait was given up on.
+    void keepError(const pg_result *result);
     PgResult execute(const QString &sql, const QList<QVariant> &values);
     // After a failure: whether the session is gone, noted for the transaction it cut off.
     bool noteLoss(bool inTransaction);

@@ -244,17 +244,28 @@ HouseholdCopyLock::~HouseholdCopyLock()
     link->close();
 }
 
-QString serverDatabaseState(const QString &path)
+QString databaseStateStatement(const QString &path)
 {
     const QString schema = serverSchemaOf(path);
-    ServerLink *link = schema.isEmpty() ? nullptr : storeLink();
-    if (!link)
+    if (schema.isEmpty())
         return {};
     // A database made again (a restore) is a new schema with a sequence of its own.
-    PgResult r = link->run(QStringLiteral("SELECT %1::regnamespace::oid::text || '.' || CASE WHEN is_called THEN last_value ELSE 0 END "
-                                          "FROM %2.kelm_change")
-                               .arg(QStringLiteral("'") + schema + u'\'', quotedSchema(schema)));
+    return QStringLiteral("SELECT %1::regnamespace::oid::text || '.' || CASE WHEN is_called THEN last_value ELSE 0 END "
+                          "FROM %2.kelm_change")
+        .arg(QStringLiteral("'") + schema + u'\'', quotedSchema(schema));
+}
+
+QString databaseState(ServerLink &link, const QString &path)
+{
+    const QString statement = databaseStateStatement(path);
+    PgResult r = statement.isEmpty() ? PgResult() : link.run(statement);
     return r && PQntuples(r.get()) == 1 ? QString::fromLatin1(PQgetvalue(r.get(), 0, 0)) : QString();
+}
+
+QString serverDatabaseState(const QString &path)
+{
+    ServerLink *link = serverSchemaOf(path).isEmpty() ? nullptr : storeLink();
+    return link ? databaseState(*link, path) : QString();
 }
 
 bool createServerDatabase(const QString &path, const QStringList &jetSchema)

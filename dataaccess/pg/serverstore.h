@@ -41,6 +41,9 @@ bool copyServerDatabase(const QString &source, const QString &destination);
 // Where the database on the server stands: a text that moves with every change of its tables
 // (the database and its change sequence); empty when it cannot be read, or the file is on the disk.
 QString serverDatabaseState(const QString &path);
+class ServerLink;
+// The same, read on a session of the caller's.
+QString databaseState(ServerLink &link, const QString &path);
 // The server's VACUUM on the database's tables.
 bool compactServerDatabase(const QString &path);
 // Moves and drops of databases on the server as one transaction: each pair moves the database of
@@ -53,7 +56,6 @@ bool switchServerDatabases(const QList<std::pair<QString, QString>> &moves);
 // household open, and a computer that starts meanwhile waits until it ends. Text for a session
 // to run when it begins (empty while this program copies the household itself).
 QString householdSessionScript();
-class ServerLink;
 class HouseholdCopyLock
 {
 public:
