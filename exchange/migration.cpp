@@ -112,7 +112,8 @@ void migrateOlderVersion(DbConnection &ledgerDb, DbRecordset &ledgerRows, DbConn
         prompter.showMessage(QStringLiteral("恢复旧版数据库失败！"));
         return;
     }
-    if (count > 0 && !ledgerDb.Execute(QStringLiteral("delete from lcsj"))) {
+    // The records go with the lines naming their accounts; the accounts and transfers stay.
+    if (count > 0 && (!ledgerDb.Execute(QStringLiteral("delete from lcsj")) || !ledgerDb.Execute(QStringLiteral("delete from lczh")))) {
         refuse(ledgerDb, prompter, QStringLiteral("恢复旧版数据库失败！"));
         return;
     }

@@ -1,5 +1,7 @@
 #include "entry.h"
 
+#include "accounts/accounts.h"
+
 #include "common/clock.h"
 #include "common/datetext.h"
 #include "common/numbers.h"
@@ -146,7 +148,17 @@ bool saveNewRecords(DbConnection &connection, const QList<PendingRow> &rows, Pro
         }
         statement += now;
         statement += u')';
-        if (!connection.Execute(statement)) {
+        bool written = false;
+        if (row.account > 0) {
+            // The record's id names it in the table of accounts.
+            DbRecordset made;
+            made.SetConnection(connection);
+            written = made.Open(statement + QStringLiteral(" returning id")) && made.RecordCount() > 0
+                && setRecordAccount(connection, made.GetInteger(0), row.account);
+        } else {
+            written = connection.Execute(statement);
+        }
+        if (!written) {
             prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("保存记录失败!")));
             connection.RollbackTrans();
             return false;
@@ -178,6 +190,7 @@ bool loadRecord(DbConnection &connection, DbRecordset &recordset, qint64 id, Rec
     const double income = recordset.GetNumber(RecordColumn::income);
     record->income = isPositiveAmount(income);
     record->amount = amountText(record->income ? income : recordset.GetNumber(RecordColumn::expense));
+    record->account = recordAccount(recordset, id);
     record->version = *version;
     return true;
 }
@@ -231,7 +244,7 @@ ModifyOutcome saveModifiedRecord(DbConnection &connection, DbRecordset &recordse
                 + QStringLiteral(",rq=") + quoteText(dateText(form.day, 1)) + QStringLiteral(",bz=")
                 + quoteText(form.remark) + QStringLiteral(",gxrq=") + quoteText(now) + QStringLiteral(" where id=")
                 + QString::number(id);
-            if (!connection.Execute(statement) || !connection.CommitTrans()) {
+            if (!connection.Execute(statement) || !setRecordAccount(connection, id, form.account) || !connection.CommitTrans()) {
                 const bool cutOff = connection.ConnectionCutOff();
                 connection.RollbackTrans();
                 prompter.showMessage(withCutOffReason(cutOff, QStringLiteral("保存记录失败！")));
@@ -245,7 +258,8 @@ ModifyOutcome saveModifiedRecord(DbConnection &connection, DbRecordset &recordse
         if (!version) {
             if (!prompter.askConfirm(QStringLiteral("这条记录已经在另一台电脑上删除了！\n是否把您修改后的内容保存为一条新记录？")))
                 return ModifyOutcome::Dropped;
-            const PendingRow row{form.type, form.name, checked.expense, checked.income, form.person, dateText(form.day, 1), form.remark};
+            const PendingRow row{form.type, form.name, checked.expense, checked.income, form.person, dateText(form.day, 1), form.remark,
+                                 form.account};
             return saveNewRecords(connection, {row}, prompter) ? ModifyOutcome::Saved : ModifyOutcome::Failed;
         }
         RecordForm current;

@@ -20,6 +20,7 @@ struct EntryForm
     QDate day;
     QString amount; // as typed
     QString kind;   // the amount label: expenseKind or incomeKind
+    qint64 account = 0; // the account paid from or into; 0: none
 };
 
 struct CheckedEntry
@@ -63,6 +64,7 @@ bool addLookupValues(DbConnection &connection, const EntryForm &form, LookupList
 struct PendingRow
 {
     QString type, name, expense, income, person, day, remark;
+    qint64 account = 0; // not one of the cells: the account box's choice when the row was added
 };
 
 // Writes every pending row in one transaction; a failing insert writes none of them.
@@ -75,6 +77,7 @@ struct RecordForm
     QString type, name, person, remark;
     QString amount; // two decimals
     bool income = false;
+    qint64 account = 0;
     QString version; // the row's version when it was read (DbConnection::RowVersion)
 };
 

@@ -62,12 +62,17 @@ bool deleteRecord(DbConnection &connection, qint64 id, Prompter &prompter, const
 {
     if (!prompter.askConfirm(QStringLiteral("是否真的要删除选中的记录！")))
         return false;
-    if (!connection.Execute(QStringLiteral("delete from lcsj where id=") + QString::number(id))) {
-        prompter.showMessage(withCutOffReason(connection.ConnectionCutOff(), QStringLiteral("删除记录失败！")));
+    // The record and the line naming its account go together.
+    bool ok = connection.BeginTrans() != 0 && connection.Execute(QStringLiteral("delete from lcsj where id=") + QString::number(id));
+    const bool wasThere = ok && connection.RowsChanged() != 0;
+    ok = ok && connection.Execute(QStringLiteral("delete from lczh where lcid=") + QString::number(id)) && connection.CommitTrans();
+    if (!ok) {
+        const bool cutOff = connection.ConnectionCutOff();
+        connection.RollbackTrans();
+        prompter.showMessage(withCutOffReason(cutOff, QStringLiteral("删除记录失败！")));
         return false;
     }
-    // Deleted meanwhile on another computer: it leaves the list all the same.
-    const bool wasThere = connection.RowsChanged() != 0;
+    // Deleted meanwhile on another computer (wasThere false): it leaves the list all the same.
     if (afterDeletion)
         afterDeletion();
     prompter.showMessage(wasThere ? QStringLiteral("删除记录成功！") : QStringLiteral("这条记录已经在另一台电脑上删除了！"));

@@ -5,6 +5,8 @@
 #include "dataaccess/dbconnection.h"
 #include "dataaccess/dbrecordset.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 QStringList userDirectorySchema()
@@ -14,7 +16,7 @@ QStringList userDirectorySchema()
 
 QStringList ledgerSchema()
 {
-    return {
+    return QStringList{
         QStringLiteral("create table lcsj (id counter primary key, xmlx text(30), xmmc text(50), zcje double, "
                        "srje double, ry text(20), rq datetime, tjrq datetime, gxrq datetime, bz memo, jyh text(255))"),
         // Day ranges and month sums read the day column; the index changes no result.
@@ -26,6 +28,24 @@ QStringList ledgerSchema()
         QStringLiteral("create table rysj (id counter primary key, ry text(50))"),
         QStringLiteral("create table yhsj (id counter primary key, yhmc text(50), yhmm text(50), tjrq datetime, "
                        "gxrq datetime, mbwt text(50), mbda text(50))"),
+    } + accountSchema();
+}
+
+QStringList accountSchema()
+{
+    return {
+        QStringLiteral("create table zhsj (id counter primary key, zhmc text(50), zhlx text(10), fz long, qcye double, "
+                       "qcrq datetime, px long, gb long, bz memo)"),
+        QStringLiteral("create unique index zhsj_zhmc on zhsj (zhmc)"),
+        QStringLiteral("create table zzsj (id counter primary key, rq datetime, zczh long, zrzh long, je double, bz memo, "
+                       "jyh text(255), tz long, tjrq datetime, gxrq datetime)"),
+        QStringLiteral("create index zzsj_rq on zzsj (rq)"),
+        // A trade of a bill that moved money between two accounts enters the ledger once.
+        QStringLiteral("create unique index zzsj_jyh on zzsj (jyh)"),
+        QStringLiteral("create table lczh (lcid long primary key, zhid long)"),
+        QStringLiteral("create index lczh_zhid on lczh (zhid)"),
+        QStringLiteral("create table zffssj (id counter primary key, zffs text(255), zhid long)"),
+        QStringLiteral("create unique index zffssj_zffs on zffssj (zffs)"),
     };
 }
 
@@ -66,12 +86,38 @@ bool hasTradeColumn(DbConnection &connection)
 }
 
 // The column added to a ledger of an earlier version, declared as a new ledger declares it, with
-// its index; a database on the server keeps the statements of a new ledger from then on.
+// its index.
 bool addTradeColumn(DbConnection &connection)
 {
     const QString index = ledgerSchema().filter(QStringLiteral("lcsj_jyh")).value(0);
     return connection.Execute(QStringLiteral("alter table lcsj add column ") + RecordColumn::trade + QStringLiteral(" text(255)"))
-        && connection.Execute(index) && connection.KeepDefinition(ledgerSchema());
+        && connection.Execute(index);
+}
+
+// The table a statement of a layout makes, or makes an index on.
+QString tableOfStatement(const QString &statement)
+{
+    static const QRegularExpression table(QStringLiteral("^create table (\\w+)|^create (?:unique )?index \\w+ on (\\w+)"));
+    const auto m = table.match(statement);
+    return m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+}
+
+// The statements of the account tables a ledger of an earlier version lacks.
+QStringList missingAccountStatements(DbConnection &connection)
+{
+    QStringList missing;
+    QHash<QString, bool> there;
+    for (const QString &statement : accountSchema()) {
+        const QString table = tableOfStatement(statement);
+        if (!there.contains(table)) {
+            DbRecordset probe;
+            probe.SetConnection(connection);
+            there.insert(table, probe.Open(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where 1=0")));
+        }
+        if (!there.value(table))
+            missing.append(statement);
+    }
+    return missing;
 }
 
 } // namespace
@@ -99,11 +145,18 @@ bool upgradeLedger(DbConnection &connection)
     rows.Close();
     if (!read)
         return false;
-    if (current && fills.isEmpty())
+    const QStringList accountTables = missingAccountStatements(connection);
+    if (current && fills.isEmpty() && accountTables.isEmpty())
         return true;
     if (connection.BeginTrans() == 0)
         return false;
+    // Everything in one transaction: a kill at any moment leaves the ledger as it was or current.
     bool ok = current || addTradeColumn(connection);
+    for (qsizetype i = 0; ok && i < accountTables.size(); ++i)
+        ok = connection.Execute(accountTables[i]);
+    // A database on the server keeps the statements of a new ledger from then on.
+    if (ok && (!current || !accountTables.isEmpty()))
+        ok = connection.KeepDefinition(ledgerSchema());
     for (qsizetype i = 0; ok && i < fills.size(); ++i)
         ok = connection.Execute(QStringLiteral("update lcsj set jyh=") + quoteText(fills[i].second) + QStringLiteral(" where id=")
                                 + QString::number(fills[i].first) + QStringLiteral(" and jyh is null"));
@@ -115,5 +168,5 @@ bool upgradeLedger(DbConnection &connection)
     // Another computer may have brought it there at the same moment.
     DbRecordset check;
     check.SetConnection(connection);
-    return check.Open(QStringLiteral("select count(jyh) from lcsj where id=0"));
+    return check.Open(QStringLiteral("select count(jyh) from lcsj where id=0")) && missingAccountStatements(connection).isEmpty();
 }

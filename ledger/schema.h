@@ -8,6 +8,10 @@ class DbConnection;
 QStringList userDirectorySchema();
 // data/<name>_lc.dat: the owner's account, the ledger records and the three lookup lists.
 QStringList ledgerSchema();
+// The accounts of a ledger: accounts, transfers, the account of a record, and the accounts chosen
+// for the payment methods of bills. Part of ledgerSchema(); a ledger of an earlier version gains
+// them when it is upgraded.
+QStringList accountSchema();
 
 // The columns of the ledger's records (lcsj, 理财数据), named by the pinyin initials of their
 // Chinese names; the item type and name columns of the lookup tables carry the same names.
@@ -32,8 +36,8 @@ QString tradeNumberKey(const QString &tradeNumber);
 // a remark may have been written on after the number); empty when it carries none.
 QString tradeNumberInRemark(const QString &remark);
 
-// Brings a ledger of an earlier version to the current layout, all or nothing: the trade number
-// column and its unique index are added, and records whose remark carries a trade number get it
+// Brings a ledger of an earlier version to the current layout, all or nothing: the account tables
+// are made, the trade number column and its unique index are added, and records whose remark carries a trade number get it
 // (the first of several records with the same number; the others are earlier double imports).
 // Records that came in without the column since (a restore, a copy) get theirs too. True when the
 // ledger is current afterwards.
