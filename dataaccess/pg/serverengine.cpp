@@ -377,8 +377,10 @@ void ServerCursor::close()
 
 bool ServerEngine::keepDefinition(const QStringList &statements)
 {
+    // Tables the new layout adds tell the other computers of their changes as the others do.
     return runNative(QStringLiteral("UPDATE kelm.files SET definition = string_to_array(?, chr(1)) WHERE schema = current_schema()"),
-                     {statements.join(QChar(1))});
+                     {statements.join(QChar(1))})
+        && runNative(QStringLiteral("SELECT kelm.watch()"), {});
 }
 
 bool ServerEngine::run(const QString &text)

@@ -122,23 +122,33 @@ BEGIN
     PERFORM pg_notify('kelm_change', TG_TABLE_SCHEMA);
     RETURN NULL;
 END $f$;
--- Made ready once per database, when it is first opened: the change sequence with a trigger on
--- each table, and the lookup lists unique, their copies made by two computers at once removed.
-CREATE OR REPLACE FUNCTION kelm.prepare() RETURNS void LANGUAGE plpgsql AS $f$
+-- Every table of the current database moves the change sequence: those a newer program adds to
+-- a database made before it too, once they are there.
+CREATE OR REPLACE FUNCTION kelm.watch() RETURNS void LANGUAGE plpgsql AS $f$
 DECLARE
     t text;
 BEGIN
+    IF to_regclass(format('%I.kelm_change', current_schema())) IS NULL THEN
+        RETURN;
+    END IF;
+    FOR t IN SELECT c.relname FROM pg_class AS c
+             WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r'
+               AND NOT EXISTS (SELECT FROM pg_trigger AS g WHERE g.tgrelid = c.oid AND g.tgname = 'kelm_changed') LOOP
+        EXECUTE format('CREATE TRIGGER kelm_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %1$I'
+                       ' FOR EACH STATEMENT EXECUTE FUNCTION kelm.changed()', t);
+    END LOOP;
+END $f$;
+-- Made ready once per database, when it is first opened: the change sequence with a trigger on
+-- each table, and the lookup lists unique, their copies made by two computers at once removed.
+CREATE OR REPLACE FUNCTION kelm.prepare() RETURNS void LANGUAGE plpgsql AS $f$
+BEGIN
     PERFORM pg_advisory_xact_lock(4990029);
     IF to_regclass(format('%I.kelm_change', current_schema())) IS NOT NULL THEN
+        PERFORM kelm.watch();
         RETURN;
     END IF;
     EXECUTE 'CREATE SEQUENCE IF NOT EXISTS kelm_change';
-    FOR t IN SELECT c.relname FROM pg_class AS c
-             WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r'
-               AND c.relname IN ('lcsj', 'xmlxsj', 'xmmcsj', 'rysj', 'yhsj', 'yhlbsj') LOOP
-        EXECUTE format('DROP TRIGGER IF EXISTS kelm_changed ON %1$I; CREATE TRIGGER kelm_changed AFTER INSERT OR UPDATE'
-                       ' OR DELETE OR TRUNCATE ON %1$I FOR EACH STATEMENT EXECUTE FUNCTION kelm.changed()', t);
-    END LOOP;
+    PERFORM kelm.watch();
     IF to_regclass('xmlxsj') IS NOT NULL THEN
         DELETE FROM xmlxsj AS a USING xmlxsj AS b WHERE a.xmlx = b.xmlx AND a.id > b.id;
         CREATE UNIQUE INDEX IF NOT EXISTS kelm_unique_xmlxsj ON xmlxsj (xmlx);
@@ -155,7 +165,7 @@ END $f$;
 )sql";
 
 // Bumped when the script above changes, so servers set up by an older program are set up again.
-const char *const setupMark = "kelm.setup_7";
+const char *const setupMark = "kelm.setup_8";
 
 QString jetDeclared(Oid type, int modifier)
 {

@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/datetext.h"
 #include "dataaccess/instances.h"
+#include "dataaccess/pg/serverstore.h"
 #include "ledger/entry.h"
 #include "ledger/lookups.h"
 #include "ledger/schema.h"
@@ -354,6 +355,14 @@ void TestAccounts::olderLedgerGainsTheTables()
     QCOMPARE(rowsOf(userRecordset, "select * from lcsj", {"xmmc", "zcje"}), QStringList{"早餐|5"});
     QVERIFY(upgradeLedger(userConnection));
     QCOMPARE(listAccounts(userRecordset).size(), 1);
+    // On the server the new tables tell the other computers of their changes as the old ones do.
+    if (!serverSchemaOf(path).isEmpty()) {
+        const QString before = serverDatabaseState(path);
+        QVERIFY(!before.isEmpty());
+        Transfer in = transfer(QDate(2026, 1, 2), 0, cash, 100, adjustmentLabel, true);
+        QVERIFY(saveTransfer(userConnection, userRecordset, &in, prompter));
+        QVERIFY(serverDatabaseState(path) != before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAccounts)
