@@ -123,6 +123,18 @@ Totals totalsOf(const AmountTotal &expense, const AmountTotal &income, const QDa
     return t;
 }
 
+// The condition on the records' ids that narrows a view to the filter's records; none for all.
+QString accountCondition(const AccountFilter &accounts)
+{
+    switch (accounts.kind) {
+    case AccountFilter::All: return {};
+    case AccountFilter::Of:
+        return QStringLiteral(" and id in (select lcid from lczh where zhid=") + QString::number(accounts.account) + u')';
+    case AccountFilter::Without: return QStringLiteral(" and id not in (select lcid from lczh)");
+    }
+    return {};
+}
+
 // A view that could not be read is told, and shows no rows rather than some of them.
 bool unreadable(DbRecordset &recordset, Prompter &prompter, TextTable *rows, Totals *totals)
 {
@@ -136,7 +148,8 @@ bool unreadable(DbRecordset &recordset, Prompter &prompter, TextTable *rows, Tot
 } // namespace
 
 bool queryViewTable(DbRecordset &recordset, bool loggedIn, const QString &mode, ViewGrouping grouping,
-                    const QDate &start, const QDate &end, Prompter &prompter, TextTable *rows, Totals *totals)
+                    const QDate &start, const QDate &end, Prompter &prompter, TextTable *rows, Totals *totals,
+                    const AccountFilter &accounts)
 {
     if (!viewAllowed(loggedIn, start, end, prompter))
         return false;
@@ -144,7 +157,7 @@ bool queryViewTable(DbRecordset &recordset, bool loggedIn, const QString &mode, 
     AmountTotal expenseTotal, incomeTotal;
     SharedAmounts expenses(recordset), incomes(recordset); // one per column: a column repeats its own amounts
     const QString range = QStringLiteral(" from lcsj where rq>=#") + dateText(start, 1) + QStringLiteral("# and rq<=#")
-        + dateText(end, 1) + u'#';
+        + dateText(end, 1) + u'#' + accountCondition(accounts);
     if (mode == summaryMode) {
         const QString key = grouping == ViewGrouping::ItemType ? RecordColumn::type : RecordColumn::name;
         const QByteArray days = (QString::number(start.daysTo(end) + 1) + QStringLiteral("天")).toUtf8();
@@ -205,11 +218,11 @@ bool queryViewTable(DbRecordset &recordset, bool loggedIn, const QString &mode, 
 }
 
 bool queryView(DbRecordset &recordset, bool loggedIn, const QString &mode, ViewGrouping grouping, const QDate &start,
-               const QDate &end, Prompter &prompter, QList<ViewRow> *rows)
+               const QDate &end, Prompter &prompter, QList<ViewRow> *rows, const AccountFilter &accounts)
 {
     TextTable table;
     Totals totals;
-    if (!queryViewTable(recordset, loggedIn, mode, grouping, start, end, prompter, &table, &totals))
+    if (!queryViewTable(recordset, loggedIn, mode, grouping, start, end, prompter, &table, &totals, accounts))
         return false;
     rows->clear();
     rows->reserve(table.rowCount());

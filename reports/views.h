@@ -14,6 +14,15 @@ inline const QString summaryMode = QStringLiteral("合计查看");
 
 enum class ViewGrouping { None, ItemType, ItemName };
 
+// Which records a view takes by the account they name: all of them (the view as it is without
+// accounts), those of one account, or those that name none.
+struct AccountFilter
+{
+    enum Kind { All, Of, Without } kind = All;
+    qint64 account = 0; // for Of
+    bool operator==(const AccountFilter &) const = default;
+};
+
 // A row of the list: the record's id (0 for a summary row) and its seven cells: type, name,
 // expense, income, person, day (or the day count of a summary), remark.
 struct ViewRow
@@ -31,7 +40,7 @@ bool viewAllowed(bool loggedIn, const QDate &start, const QDate &end, Prompter &
 // Queries the view of the range into rows. Refused with its message when nobody is logged in or
 // the range ends before it starts; rows are then left as they were.
 bool queryView(DbRecordset &recordset, bool loggedIn, const QString &mode, ViewGrouping grouping, const QDate &start,
-               const QDate &end, Prompter &prompter, QList<ViewRow> *rows);
+               const QDate &end, Prompter &prompter, QList<ViewRow> *rows, const AccountFilter &accounts = {});
 
 struct Totals
 {
@@ -47,7 +56,8 @@ struct Totals
 // the table and totals are then left as they were. A view the database could not give is told
 // ("读取记录失败！"): the table is then empty and the totals are empty and unread.
 bool queryViewTable(DbRecordset &recordset, bool loggedIn, const QString &mode, ViewGrouping grouping,
-                    const QDate &start, const QDate &end, Prompter &prompter, TextTable *rows, Totals *totals);
+                    const QDate &start, const QDate &end, Prompter &prompter, TextTable *rows, Totals *totals,
+                    const AccountFilter &accounts = {});
 
 // The totals of the rows as shown (the two-decimal cells), over the days of the range.
 Totals computeTotals(const QList<ViewRow> &rows, const QDate &start, const QDate &end);

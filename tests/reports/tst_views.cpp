@@ -1,9 +1,11 @@
 // The detail and summary views of a date range and the totals under them.
 #include "dataaccess/ledgerfixture.h"
 
+#include "accounts/accounts.h"
 #include "dataaccess/instances.h"
 #include "common/numbers.h"
 #include "ledger/entry.h"
+#include "reports/charts.h"
 #include "reports/statistics.h"
 #include "reports/views.h"
 #include "support/scriptedprompter.h"
@@ -26,8 +28,15 @@ private slots:
     void totals();
     void remarkColumn_data();
     void remarkColumn();
+    void viewsOfAnAccount_data();
+    void viewsOfAnAccount();
+    void accountsLeaveTheWholeLedgerAsItWas();
 
 private:
+    // Accounts for the records of init: 现金 holds 1, 4 and 5, 招商银行 holds 3 and 6, 微信 none;
+    // record 2 names no account. A transfer between the two moves money in the range.
+    void giveRecordsAccounts();
+    QHash<QString, qint64> accounts;
     LedgerFolder *folder = nullptr;
     ScriptedPrompter prompter;
 };
@@ -43,6 +52,7 @@ void TestViews::init()
     for (const QString &r : records)
         QVERIFY(userConnection.Execute("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,bz) values (" + r + ")"));
     prompter = ScriptedPrompter();
+    accounts.clear();
 }
 
 void TestViews::cleanup()
@@ -269,6 +279,145 @@ void TestViews::remarkColumn()
     QFETCH(int, width);
     QFETCH(int, expected);
     QCOMPARE(remarkColumnWidth(rows, width, threshold), expected);
+}
+
+void TestViews::giveRecordsAccounts()
+{
+    for (const char *name : {"现金", "招商银行", "微信"}) {
+        Account a;
+        a.name = QString::fromUtf8(name);
+        a.openingCents = 100000;
+        QVERIFY(saveAccount(userConnection, userRecordset, &a, prompter));
+        accounts.insert(a.name, a.id);
+    }
+    for (const auto &[record, account] : {std::pair{1, "现金"}, {4, "现金"}, {5, "现金"}, {3, "招商银行"}, {6, "招商银行"}})
+        QVERIFY(setRecordAccount(userConnection, record, accounts.value(QString::fromUtf8(account))));
+    Transfer cashOut;
+    cashOut.day = QDate(2012, 11, 20);
+    cashOut.from = accounts.value("招商银行");
+    cashOut.to = accounts.value("现金");
+    cashOut.cents = 30000;
+    QVERIFY(saveTransfer(userConnection, userRecordset, &cashOut, prompter));
+    QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messages.join('\n')));
+}
+
+void TestViews::viewsOfAnAccount_data()
+{
+    QTest::addColumn<QString>("account"); // its name; "" for the records without one
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("totals"); // expense, income, balance, daily expense, daily income
+    QTest::newRow("detail of 现金") << "现金" << detailMode << int(ViewGrouping::None)
+                                    << QStringList{"1:生活|早餐|12.50|0.00|张三|2012-11-01|豆浆", "4:生活|早餐|7.25|0.00|张三|2012-11-15|Tom's"}
+                                    << QStringList{"19.75", "0.00", "-19.75", "0.66", "0.00"};
+    QTest::newRow("summary of 现金 by name") << "现金" << summaryMode << int(ViewGrouping::None)
+                                            << QStringList{"0:早餐||19.75|0.00||30天|"}
+                                            << QStringList{"19.75", "0.00", "-19.75", "0.66", "0.00"};
+    QTest::newRow("detail of 招商银行") << "招商银行" << detailMode << int(ViewGrouping::None)
+                                        << QStringList{"3:工资|月薪|0.00|5000.00|张三|2012-11-15|"}
+                                        << QStringList{"0.00", "5000.00", "5000.00", "0.00", "166.67"};
+    QTest::newRow("summary of 招商银行 by type") << "招商银行" << summaryMode << int(ViewGrouping::ItemType)
+                                                << QStringList{"0:工资||0.00|5000.00||30天|"}
+                                                << QStringList{"0.00", "5000.00", "5000.00", "0.00", "166.67"};
+    QTest::newRow("an account without records") << "微信" << detailMode << int(ViewGrouping::None) << QStringList{}
+                                                << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00"};
+    QTest::newRow("detail without an account") << "" << detailMode << int(ViewGrouping::None)
+                                               << QStringList{"2:生活|午餐|20.00|0.00|李四|2012-11-30|"}
+                                               << QStringList{"20.00", "0.00", "-20.00", "0.67", "0.00"};
+    QTest::newRow("summary without an account") << "" << summaryMode << int(ViewGrouping::ItemType)
+                                                << QStringList{"0:生活||20.00|0.00||30天|"}
+                                                << QStringList{"20.00", "0.00", "-20.00", "0.67", "0.00"};
+}
+
+void TestViews::viewsOfAnAccount()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, mode);
+    QFETCH(int, grouping);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, totals);
+    giveRecordsAccounts();
+    const AccountFilter filter = account.isEmpty() ? AccountFilter{AccountFilter::Without}
+                                                   : AccountFilter{AccountFilter::Of, accounts.value(account)};
+    TextTable table;
+    Totals counted;
+    QVERIFY(queryViewTable(userRecordset, true, mode, ViewGrouping(grouping), QDate(2012, 11, 1), QDate(2012, 11, 30), prompter,
+                           &table, &counted, filter));
+    QStringList listed;
+    for (qsizetype r = 0; r < table.rowCount(); ++r)
+        listed << QString::number(table.value(r)) + ':' + table.rowTexts(r).join(u'|');
+    QCOMPARE(listed, rows);
+    QCOMPARE(QStringList({counted.expense, counted.income, counted.balance, counted.dailyExpense, counted.dailyIncome}), totals);
+    QCOMPARE(counted.days, QStringLiteral("30 天"));
+    QList<ViewRow> view;
+    QVERIFY(queryView(userRecordset, true, mode, ViewGrouping(grouping), QDate(2012, 11, 1), QDate(2012, 11, 30), prompter, &view,
+                      filter));
+    QCOMPARE(view.size(), rows.size());
+    QCOMPARE(prompter.messages, QStringList());
+}
+
+namespace {
+
+// Everything the view, statistics and chart pages show of the ledger, as texts.
+QStringList wholeLedger(Prompter &prompter)
+{
+    QStringList shown;
+    const QDate start(2012, 10, 1), end(2012, 12, 31);
+    for (const auto &[mode, grouping] : {std::pair{detailMode, ViewGrouping::None}, {summaryMode, ViewGrouping::ItemName},
+                                         {summaryMode, ViewGrouping::ItemType}}) {
+        TextTable table;
+        Totals t;
+        if (!queryViewTable(userRecordset, true, mode, grouping, start, end, prompter, &table, &t, AccountFilter{}))
+            return {"<view refused>"};
+        for (qsizetype r = 0; r < table.rowCount(); ++r)
+            shown << QString::number(table.value(r)) + ':' + table.rowTexts(r).join(u'|');
+        shown << QStringList{t.expense, t.income, t.balance, t.days, t.dailyExpense, t.dailyIncome}.join(u'|');
+    }
+    Statistics s;
+    if (!computeStatistics(userRecordset, true, 2012, prompter, &s))
+        return {"<statistics refused>"};
+    for (const Sums &sums : QList<Sums>{s.allTime, s.current, s.previous, s.year.total} + s.year.months)
+        shown << sums.expense + '/' + sums.income;
+    for (const MoneyFlow flow : {MoneyFlow::Expense, MoneyFlow::Income}) {
+        ShareChart chart;
+        if (!computeShares(userRecordset, true, flow, start, end, std::nullopt, prompter, &chart))
+            return {"<shares refused>"};
+        for (const ShareGroup &g : chart.groups)
+            shown << g.name + '=' + g.amount.text + ' ' + g.share;
+    }
+    for (const PeriodFigures &m : computeMonthsChart(userRecordset, 2012).months)
+        shown << m.caption + '=' + m.expense.text + '/' + m.income.text + '/' + m.balance.text;
+    for (const PeriodFigures &y : computeYearsChart(userRecordset).years)
+        shown << y.caption + '=' + y.expense.text + '/' + y.income.text + '/' + y.runningBalance.text;
+    return shown;
+}
+
+} // namespace
+
+void TestViews::accountsLeaveTheWholeLedgerAsItWas()
+{
+    // Accounts, their links and a transfer change nothing the pages show with 全部账户: no record
+    // is doubled or dropped, and a transfer is neither income nor expense.
+    const QStringList before = wholeLedger(prompter);
+    QVERIFY(before.size() > 20);
+    giveRecordsAccounts();
+    QCOMPARE(wholeLedger(prompter), before);
+    // The records of each account and those without one make up the whole view.
+    QStringList parts;
+    for (const AccountFilter &filter : {AccountFilter{AccountFilter::Of, accounts.value("现金")},
+                                        AccountFilter{AccountFilter::Of, accounts.value("招商银行")},
+                                        AccountFilter{AccountFilter::Of, accounts.value("微信")},
+                                        AccountFilter{AccountFilter::Without}}) {
+        QList<ViewRow> view;
+        QVERIFY(queryView(userRecordset, true, detailMode, ViewGrouping::None, QDate(2012, 1, 1), QDate(2012, 12, 31), prompter,
+                          &view, filter));
+        for (const ViewRow &row : view)
+            parts << QString::number(row.id);
+    }
+    parts.sort();
+    QCOMPARE(parts, (QStringList{"1", "2", "3", "4", "5", "6"}));
+    QCOMPARE(prompter.messages, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestViews)
