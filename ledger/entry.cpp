@@ -173,11 +173,26 @@ bool saveNewRecords(DbConnection &connection, const QList<PendingRow> &rows, Pro
     return true;
 }
 
+namespace {
+
+// The record's version with its account: an account moved on another computer is a change too,
+// also when the record's own row reads as it did (written again within the same second).
+bool recordVersion(DbConnection &connection, DbRecordset &recordset, qint64 id, std::optional<QString> *version)
+{
+    if (!connection.RowVersion(QStringLiteral("lcsj"), id, version))
+        return false;
+    if (*version)
+        **version += u'/' + QString::number(recordAccount(recordset, id));
+    return true;
+}
+
+} // namespace
+
 bool loadRecord(DbConnection &connection, DbRecordset &recordset, qint64 id, RecordForm *record)
 {
     // The version first: a change that lands between the two reads is then seen as a change.
     std::optional<QString> version;
-    if (!connection.RowVersion(QStringLiteral("lcsj"), id, &version) || !version)
+    if (!recordVersion(connection, recordset, id, &version) || !version)
         return false;
     recordset.Open(QStringLiteral("select * from lcsj where id=") + QString::number(id));
     if (recordset.RecordCount() <= 0)
@@ -197,8 +212,9 @@ bool loadRecord(DbConnection &connection, DbRecordset &recordset, qint64 id, Rec
 
 namespace {
 
-// What another computer changed in a record, a line per field: "金额：12.50 → 20.00".
-QString changedFields(const RecordForm &before, const RecordForm &after)
+// What another computer changed in a record, a line per field: "金额：12.50 → 20.00". Accounts
+// are named from the ledger's list, closed ones too.
+QString changedFields(DbRecordset &recordset, const RecordForm &before, const RecordForm &after)
 {
     QStringList lines;
     const auto field = [&lines](const char *title, const QString &was, const QString &is) {
@@ -214,6 +230,12 @@ QString changedFields(const RecordForm &before, const RecordForm &after)
     field("金额", before.amount, after.amount);
     field("人员", before.person, after.person);
     field("备注", before.remark, after.remark);
+    if (before.account != after.account) {
+        QHash<qint64, QString> names;
+        for (const Account &account : listAccounts(recordset, true))
+            names.insert(account.id, account.name);
+        field("账户", names.value(before.account), names.value(after.account));
+    }
     return lines.isEmpty() ? QStringLiteral("（内容没有变化）") : lines.join(u'\n');
 }
 
@@ -232,7 +254,7 @@ ModifyOutcome saveModifiedRecord(DbConnection &connection, DbRecordset &recordse
         if (connection.BeginTrans() == 0)
             return failed();
         std::optional<QString> version;
-        if (!connection.RowVersion(QStringLiteral("lcsj"), id, &version)) {
+        if (!recordVersion(connection, recordset, id, &version)) {
             connection.RollbackTrans();
             return failed();
         }
@@ -268,7 +290,7 @@ ModifyOutcome saveModifiedRecord(DbConnection &connection, DbRecordset &recordse
             seen.version = QStringLiteral("-");
             continue;
         }
-        if (!prompter.askConfirm(QStringLiteral("这条记录已经在另一台电脑上修改过：\n") + changedFields(seen, current)
+        if (!prompter.askConfirm(QStringLiteral("这条记录已经在另一台电脑上修改过：\n") + changedFields(recordset, seen, current)
                                  + QStringLiteral("\n是否用您的修改替换它？\n点击“取消”将放弃您的修改，显示另一台电脑保存的内容。"))) {
             *theirs = current;
             return ModifyOutcome::TookTheirs;

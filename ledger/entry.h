@@ -78,7 +78,7 @@ struct RecordForm
     QString amount; // two decimals
     bool income = false;
     qint64 account = 0;
-    QString version; // the row's version when it was read (DbConnection::RowVersion)
+    QString version; // the row's version (DbConnection::RowVersion) with its account, when it was read
 };
 
 bool loadRecord(DbConnection &connection, DbRecordset &recordset, qint64 id, RecordForm *record);

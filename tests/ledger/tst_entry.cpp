@@ -1,6 +1,7 @@
 // Entering, modifying and deleting records and lookup values on a real ledger file.
 #include "dataaccess/ledgerfixture.h"
 
+#include "accounts/accounts.h"
 #include "common/clock.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/pg/serverstore.h"
@@ -27,8 +28,13 @@ private slots:
     void deletingARecord();
     void twoComputersOnOneRecord();
     void lookupsAddedOnTwoComputers();
+    void recordsKeepTheirAccounts();
+    void twoComputersOnARecordsAccount();
 
 private:
+    // Two accounts, 现金 and 招商银行, by name.
+    QHash<QString, qint64> twoAccounts();
+    QStringList accountLines() { return rowsOf(userRecordset, "select * from lczh order by lcid", {"lcid", "zhid"}); }
     LedgerFolder *folder = nullptr;
     ScriptedPrompter prompter;
 };
@@ -374,6 +380,114 @@ void TestEntry::lookupsAddedOnTwoComputers()
     // On the server the database itself refuses a second copy, whoever writes it.
     QCOMPARE(otherConnection.Execute("insert into xmlxsj(xmlx) values ('交通')"), !databaseServer().has_value());
     QCOMPARE(prompter.messages, QStringList());
+    otherConnection.Close();
+}
+
+QHash<QString, qint64> TestEntry::twoAccounts()
+{
+    QHash<QString, qint64> ids;
+    for (const char *name : {"现金", "招商银行"}) {
+        Account a;
+        a.name = QString::fromUtf8(name);
+        if (saveAccount(userConnection, userRecordset, &a, prompter))
+            ids.insert(a.name, a.id);
+    }
+    return ids;
+}
+
+void TestEntry::recordsKeepTheirAccounts()
+{
+    const QHash<QString, qint64> ids = twoAccounts();
+    const qint64 cash = ids.value("现金"), card = ids.value("招商银行");
+    QVERIFY(cash && card);
+    const auto line = [](qint64 record, qint64 account) { return QString::number(record) + '|' + QString::number(account); };
+
+    // A batch whose last row fails leaves neither records nor account lines behind.
+    QVERIFY(!saveNewRecords(userConnection,
+                            {{"生活", "早餐", "1.00", "0.00", "张三", "2012-12-01", "", cash},
+                             {"生活", "午餐", "2.00", "0.00", QString(21, u'人'), "2012-12-01", "", card}},
+                            prompter));
+    QCOMPARE(rowsOf(userRecordset, "select count(*) as n from lcsj", {"n"}), QStringList{"0"});
+    QCOMPARE(accountLines(), QStringList());
+    QCOMPARE(prompter.messages, QStringList{"保存记录失败!"});
+    prompter = ScriptedPrompter();
+
+    // Rows with and without an account, saved together.
+    QVERIFY(saveNewRecords(userConnection,
+                           {{"生活", "早餐", "12.50", "0.00", "张三", "2012-12-01", "", cash},
+                            {"生活", "午餐", "20.00", "0.00", "张三", "2012-12-01", ""},
+                            {"工资", "月薪", "0.00", "5000.00", "张三", "2012-12-02", "", card}},
+                           prompter));
+    userRecordset.Open("select id from lcsj order by id");
+    QList<qint64> records;
+    for (qint64 i = 0, n = userRecordset.RecordCount(); i < n; ++i, userRecordset.MoveNext())
+        records.append(userRecordset.GetInteger(0));
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(accountLines(), (QStringList{line(records[0], cash), line(records[2], card)}));
+
+    // Modified: to another account, out of its account, into one.
+    const auto modify = [&](qint64 id, qint64 account) {
+        RecordForm loaded;
+        if (!loadRecord(userConnection, userRecordset, id, &loaded))
+            return false;
+        const EntryForm form{loaded.type, loaded.name, loaded.person, loaded.remark, loaded.day, loaded.amount,
+                             loaded.income ? incomeKind : expenseKind, account};
+        CheckedEntry checked;
+        RecordForm theirs;
+        return checkEntry(form, prompter, &checked)
+            && saveModifiedRecord(userConnection, userRecordset, id, loaded, form, checked, prompter, &theirs) == ModifyOutcome::Saved;
+    };
+    RecordForm loaded;
+    QVERIFY(loadRecord(userConnection, userRecordset, records[1], &loaded));
+    QCOMPARE(loaded.account, 0);
+    QVERIFY(loadRecord(userConnection, userRecordset, records[2], &loaded));
+    QCOMPARE(loaded.account, card);
+    QVERIFY(modify(records[0], card));
+    QVERIFY(modify(records[2], 0));
+    QVERIFY(modify(records[1], cash));
+    QCOMPARE(accountLines(), (QStringList{line(records[0], card), line(records[1], cash)}));
+    QVERIFY(loadRecord(userConnection, userRecordset, records[1], &loaded));
+    QCOMPARE(loaded.account, cash);
+    QCOMPARE(prompter.messages, QStringList());
+    QCOMPARE(prompter.questions, QStringList());
+}
+
+void TestEntry::twoComputersOnARecordsAccount()
+{
+    const QHash<QString, qint64> ids = twoAccounts();
+    const qint64 cash = ids.value("现金"), card = ids.value("招商银行");
+    DbConnection otherConnection;
+    DbRecordset otherRecordset;
+    QVERIFY(otherConnection.OpenJet(userConnection.filePath(), databasePassword) && otherRecordset.SetConnection(otherConnection));
+    QVERIFY(saveNewRecords(userConnection, {{"生活", "早餐", "12.50", "0.00", "张三", "2012-12-01", "", cash}}, prompter));
+    const auto save = [&](DbConnection &c, DbRecordset &r, const RecordForm &loaded, const QString &remark, qint64 account,
+                          RecordForm *theirs) {
+        const EntryForm form{loaded.type, loaded.name, loaded.person, remark, loaded.day, loaded.amount, expenseKind, account};
+        CheckedEntry checked;
+        return checkEntry(form, prompter, &checked) ? saveModifiedRecord(c, r, 1, loaded, form, checked, prompter, theirs)
+                                                    : ModifyOutcome::Failed;
+    };
+    RecordForm mine, other, theirs;
+    QVERIFY(loadRecord(userConnection, userRecordset, 1, &mine));
+    QVERIFY(loadRecord(otherConnection, otherRecordset, 1, &other));
+    // The other computer moves the record to the card, nothing else: the question names that
+    // change, and taking theirs shows their account.
+    QCOMPARE(save(otherConnection, otherRecordset, other, other.remark, card, &theirs), ModifyOutcome::Saved);
+    prompter.answers = {false};
+    QCOMPARE(save(userConnection, userRecordset, mine, "早饭", cash, &theirs), ModifyOutcome::TookTheirs);
+    QCOMPARE(prompter.questions.size(), 1);
+    QVERIFY2(prompter.questions[0].contains(QStringLiteral("账户：现金 → 招商银行")), qPrintable(prompter.questions[0]));
+    QCOMPARE(theirs.account, card);
+    QCOMPARE(accountLines(), QStringList{"1|" + QString::number(card)});
+
+    // Deleted there meanwhile, the change saved as a new record keeps this computer's account.
+    prompter = ScriptedPrompter();
+    prompter.answers = {true, true};
+    QVERIFY(deleteRecord(otherConnection, 1, prompter, {}));
+    QCOMPARE(save(userConnection, userRecordset, theirs, "补记", cash, &theirs), ModifyOutcome::Saved);
+    userRecordset.Open("select id from lcsj");
+    QCOMPARE(accountLines(), QStringList{QString::number(userRecordset.GetInteger(0)) + '|' + QString::number(cash)});
+    otherRecordset.Close();
     otherConnection.Close();
 }
 
