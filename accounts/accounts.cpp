@@ -52,6 +52,17 @@ qint64 cellCents(DbRecordset &recordset, const DbField &field)
     return cents;
 }
 
+// The day of a stored date, read from its text: a QDateTime would look up the time zone per row.
+QDate storedDay(DbRecordset &recordset, const DbField &field)
+{
+    QByteArrayView bytes;
+    QDate day;
+    QTime time;
+    if (recordset.GetTextBytes(field, &bytes) && parseStoredDate(bytes.data(), int(bytes.size()), &day, &time))
+        return day;
+    return recordset.GetDateTime(field).date();
+}
+
 QString idOrNull(qint64 id)
 {
     return id > 0 ? QString::number(id) : QStringLiteral("null");
@@ -415,7 +426,7 @@ bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, c
                                  [&] {
                                      RegisterLine l;
                                      l.id = recordset.GetInteger(0);
-                                     l.day = recordset.GetDateTime(1).date();
+                                     l.day = storedDay(recordset, 1);
                                      const qint64 out = recordset.GetInteger(2), in = recordset.GetInteger(3);
                                      const qint64 cents = cellCents(recordset, 4);
                                      l.remark = recordset.GetText(5);
@@ -462,7 +473,7 @@ bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, c
                                 RegisterLine l;
                                 l.kind = RegisterLine::Record;
                                 l.id = recordset.GetInteger(0);
-                                l.day = recordset.GetDateTime(1).date();
+                                l.day = storedDay(recordset, 1);
                                 othersUpTo(l.day);
                                 l.what = recordset.GetText(2) + u'/' + recordset.GetText(3);
                                 l.outCents = cellCents(recordset, 4);
@@ -655,4 +666,27 @@ qint64 accountNamed(DbConnection &connection, DbRecordset &recordset, const Acco
                            &id))
         return 0;
     return id;
+}
+
+QDate firstAccountDay(DbRecordset &recordset, qint64 accountId)
+{
+    QDate first;
+    const auto take = [&first](const QDate &day) {
+        if (day.isValid() && (!first.isValid() || day < first))
+            first = day;
+    };
+    for (const Account &a : listAccounts(recordset, true))
+        if (accountId == 0 || a.id == accountId)
+            take(a.openingDay);
+    const QString id = QString::number(accountId);
+    const QString statements[] = {
+        QStringLiteral("select min(r.rq) from lczh as k, lcsj as r where r.id=k.lcid")
+            + (accountId == 0 ? QStringLiteral(" and k.zhid in (select id from zhsj)") : QStringLiteral(" and k.zhid=") + id),
+        QStringLiteral("select min(rq) from zzsj where ")
+            + (accountId == 0 ? QStringLiteral("zczh in (select id from zhsj) or zrzh in (select id from zhsj)")
+                              : QStringLiteral("zczh=") + id + QStringLiteral(" or zrzh=") + id)};
+    for (const QString &statement : statements)
+        if (recordset.Open(statement) && recordset.RecordCount() > 0 && !recordset.GetText(0).isEmpty())
+            take(recordset.GetDateTime(0).date());
+    return first;
 }

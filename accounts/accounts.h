@@ -96,7 +96,7 @@ struct RegisterLine
     enum Kind { Opening, Record, Transfer, Adjustment } kind = Record;
     qint64 id = 0; // of the record or transfer
     QDate day;
-    QString what;   // type/name of a record, "转入：账户" or "转出：账户" of a transfer, 余额调整
+    QString what;   // type/name of a record, "转入：从账户" or "转出：到账户" of a transfer, 余额调整
     QString person;
     QString remark;
     qint64 inCents = 0, outCents = 0;
@@ -142,3 +142,7 @@ qint64 accountNamed(DbConnection &connection, DbRecordset &recordset, const Acco
 QString centsAmount(qint64 cents);
 // A typed amount in cents; false with nothing written when it is no amount.
 bool typedCents(const QString &text, qint64 *cents);
+
+// The first day the account (0: any account) holds money: the earliest of its opening day, its
+// first record and its first transfer; invalid when it has none of them.
+QDate firstAccountDay(DbRecordset &recordset, qint64 accountId);
