@@ -8,6 +8,7 @@
 #include "dataaccess/dbrecordset.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -194,9 +195,11 @@ bool setRecordAccount(DbConnection &connection, qint64 recordId, qint64 accountI
 {
     if (!connection.Execute(QStringLiteral("delete from lczh where lcid=") + QString::number(recordId)))
         return false;
+    // The line carries the record's day and signed amount as they are now, so that balances and
+    // registers read the account lines alone; every change of a record writes its line again.
     return accountId <= 0
-        || connection.Execute(QStringLiteral("insert into lczh(lcid,zhid) values (") + QString::number(recordId) + u','
-                              + QString::number(accountId) + u')');
+        || connection.Execute(QStringLiteral("insert into lczh(lcid,zhid,rq,je) select id,") + QString::number(accountId)
+                              + QStringLiteral(",rq,srje-zcje from lcsj where id=") + QString::number(recordId));
 }
 
 namespace {
@@ -313,8 +316,8 @@ bool addMovements(DbRecordset &recordset, const QString &recordCondition, const 
                   QHash<qint64, qint64> *balances)
 {
     const auto add = [&](qint64 id, qint64 cents) { (*balances)[id] += cents; };
-    bool ok = recordset.OpenEach(QStringLiteral("select k.zhid, sum(r.srje) - sum(r.zcje) from lczh as k, lcsj as r where r.id=k.lcid")
-                                     + recordCondition + QStringLiteral(" group by k.zhid"),
+    bool ok = recordset.OpenEach(QStringLiteral("select zhid, sum(je) from lczh where zhid is not null") + recordCondition
+                                     + QStringLiteral(" group by zhid"),
                                  [&] { add(recordset.GetInteger(0), cellCents(recordset, 1)); });
     ok = ok && recordset.OpenEach(QStringLiteral("select zrzh, sum(je) from zzsj where zrzh is not null") + transferCondition
                                       + QStringLiteral(" group by zrzh"),
@@ -339,7 +342,7 @@ bool accountBalances(DbRecordset &recordset, const QDate &day, QHash<qint64, qin
     for (const Account &a : accounts)
         balances->insert(a.id, !a.openingDay.isValid() || a.openingDay <= day ? a.openingCents : 0);
     const QDate after = day.addDays(1);
-    if (!addMovements(recordset, beforeCondition(QStringLiteral("r.rq"), after), beforeCondition(QStringLiteral("rq"), after), balances))
+    if (!addMovements(recordset, beforeCondition(QStringLiteral("rq"), after), beforeCondition(QStringLiteral("rq"), after), balances))
         return false;
     // Movements of an account deleted meanwhile on another computer count nowhere.
     balances->removeIf([&](const QHash<qint64, qint64>::iterator &i) {
@@ -366,8 +369,7 @@ qint64 balanceOn(DbRecordset &recordset, qint64 accountId, const QDate &day, boo
         if (!a.openingDay.isValid() || a.openingDay <= day)
             cents = a.openingCents;
         const QString id = QString::number(accountId);
-        read = recordset.Open(QStringLiteral("select sum(r.srje) - sum(r.zcje) from lczh as k, lcsj as r where k.zhid=") + id
-                              + QStringLiteral(" and r.id=k.lcid") + beforeCondition(QStringLiteral("r.rq"), after));
+        read = recordset.Open(QStringLiteral("select sum(je) from lczh where zhid=") + id + beforeCondition(QStringLiteral("rq"), after));
         cents += read ? cellCents(recordset, 0) : 0;
         for (const auto &[column, sign] : {std::pair{QStringLiteral("zrzh"), 1}, std::pair{QStringLiteral("zczh"), -1}}) {
             read = read
@@ -467,15 +469,16 @@ bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, c
                && (!others[next].line.day.isValid() || others[next].line.day < day || (others[next].line.day == day && others[next].rank == 0)))
             emitOther(others[next++].line);
     };
+    // In the order of the account lines' own index: no sort of the register before its first line.
     ok = recordset.OpenEach(QStringLiteral("select r.id,r.rq,r.xmlx,r.xmmc,r.zcje,r.srje,r.ry,r.bz from lczh as k, lcsj as r where k.zhid=") + id
-                                + QStringLiteral(" and r.id=k.lcid") + range(QStringLiteral("r.rq")) + QStringLiteral(" order by r.rq, r.id"),
+                                + QStringLiteral(" and r.id=k.lcid") + range(QStringLiteral("k.rq")) + QStringLiteral(" order by k.rq, k.lcid"),
                             [&] {
                                 RegisterLine l;
                                 l.kind = RegisterLine::Record;
                                 l.id = recordset.GetInteger(0);
                                 l.day = storedDay(recordset, 1);
                                 othersUpTo(l.day);
-                                l.what = recordset.GetText(2) + u'/' + recordset.GetText(3);
+                                l.what = recordset.GetText(2) % u'/' % recordset.GetText(3);
                                 l.outCents = cellCents(recordset, 4);
                                 l.inCents = cellCents(recordset, 5);
                                 l.person = recordset.GetText(6);
@@ -551,14 +554,12 @@ QList<BalancePoint> balanceSeries(DbRecordset &recordset, qint64 accountId, cons
             monthly[monthOf(a.openingDay)] += a.openingCents;
     const QString id = QString::number(accountId);
     const QString range = QStringLiteral(" and %1>=") + dayText(start) + QStringLiteral(" and %1<") + dayText(end);
-    const QString recordsOf = accountId == 0 ? QString() : QStringLiteral(" and k.zhid=") + id;
+    const QString recordsOf = accountId == 0 ? QStringLiteral("zhid in (select id from zhsj)") : QStringLiteral("zhid=") + id;
     const auto addRows = [&](qint64 sign) {
         return [&, sign] { monthly[recordset.GetInteger(0) * 12 + recordset.GetInteger(1) - 1] += sign * cellCents(recordset, 2); };
     };
-    bool ok = recordset.OpenEach(QStringLiteral("select year(r.rq), month(r.rq), sum(r.srje) - sum(r.zcje) from lczh as k, lcsj as r "
-                                                "where r.id=k.lcid and k.zhid in (select id from zhsj)")
-                                     + recordsOf + range.arg(QStringLiteral("r.rq"))
-                                     + QStringLiteral(" group by year(r.rq), month(r.rq)"),
+    bool ok = recordset.OpenEach(QStringLiteral("select year(rq), month(rq), sum(je) from lczh where ") + recordsOf
+                                     + range.arg(QStringLiteral("rq")) + QStringLiteral(" group by year(rq), month(rq)"),
                                  addRows(1));
     // A transfer between two accounts leaves the net worth as it is; only adjustments move it.
     const QString in = accountId == 0 ? QStringLiteral("zrzh in (select id from zhsj) and (zczh is null or zczh not in (select id from zhsj))")
@@ -680,8 +681,8 @@ QDate firstAccountDay(DbRecordset &recordset, qint64 accountId)
             take(a.openingDay);
     const QString id = QString::number(accountId);
     const QString statements[] = {
-        QStringLiteral("select min(r.rq) from lczh as k, lcsj as r where r.id=k.lcid")
-            + (accountId == 0 ? QStringLiteral(" and k.zhid in (select id from zhsj)") : QStringLiteral(" and k.zhid=") + id),
+        QStringLiteral("select min(rq) from lczh where ")
+            + (accountId == 0 ? QStringLiteral("zhid in (select id from zhsj)") : QStringLiteral("zhid=") + id),
         QStringLiteral("select min(rq) from zzsj where ")
             + (accountId == 0 ? QStringLiteral("zczh in (select id from zhsj) or zrzh in (select id from zhsj)")
                               : QStringLiteral("zczh=") + id + QStringLiteral(" or zrzh=") + id)};

@@ -25,7 +25,7 @@ class DbRecordset;
 namespace AccountTable {
 inline const QString accounts = QStringLiteral("zhsj");  // 账户数据
 inline const QString transfers = QStringLiteral("zzsj"); // 转账数据
-inline const QString links = QStringLiteral("lczh");     // 理财数据的账户: record id → account id
+inline const QString links = QStringLiteral("lczh");     // 理财数据的账户: record id → account id, its day and amount
 inline const QString methods = QStringLiteral("zffssj"); // 支付方式: a bill's payment method → account id
 } // namespace AccountTable
 

@@ -40,7 +40,7 @@ QString ledgerWithAccounts(int records, int accounts)
         for (int a = 1; a <= accounts; ++a)
             c.Execute(QStringLiteral("insert into zhsj(zhmc,zhlx,fz,qcye,qcrq,px,gb) values ('账户%1','储蓄卡',0,1000,'1996-01-01',%1,0)").arg(a));
         c.Close();
-        const QByteArray links = QStringLiteral("insert into lczh(lcid,zhid) select id, id % %1 + 1 from lcsj").arg(accounts).toUtf8();
+        const QByteArray links = QStringLiteral("insert into lczh(lcid,zhid,rq,je) select id, id % %1 + 1, rq, srje - zcje from lcsj").arg(accounts).toUtf8();
         rawStatement(path, links.constData());
         if (accounts > 1) {
             const QByteArray transfers = QStringLiteral("insert into zzsj(rq,zczh,zrzh,je,bz,tz) select rq, id % %1 + 1, (id + 1) % %1 + 1, "

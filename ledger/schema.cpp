@@ -42,8 +42,10 @@ QStringList accountSchema()
         QStringLiteral("create index zzsj_rq on zzsj (rq)"),
         // A trade of a bill that moved money between two accounts enters the ledger once.
         QStringLiteral("create unique index zzsj_jyh on zzsj (jyh)"),
-        QStringLiteral("create table lczh (lcid long primary key, zhid long)"),
-        QStringLiteral("create index lczh_zhid on lczh (zhid)"),
+        // The account of a record, with the record's day and signed amount (srje - zcje) beside it:
+        // balances and registers are read from the account lines and their index alone.
+        QStringLiteral("create table lczh (lcid long primary key, zhid long, rq datetime, je double)"),
+        QStringLiteral("create index lczh_zhid on lczh (zhid, rq, je)"),
         QStringLiteral("create table zffssj (id counter primary key, zffs text(255), zhid long)"),
         QStringLiteral("create unique index zffssj_zffs on zffssj (zffs)"),
     };
