@@ -63,10 +63,16 @@ void TestTemplates::layouts_data()
     QTest::newRow("ledger") << ledgerTemplate()
                             << QStringList{"lcsj(id INTEGER, xmlx TEXT(30), xmmc TEXT(50), zcje DOUBLE, srje DOUBLE, ry TEXT(20), "
                                            "rq DATETIME, tjrq DATETIME, gxrq DATETIME, bz LONGTEXT, jyh TEXT(255))",
+                                           "lczh(lcid INTEGER, zhid INTEGER, rq DATETIME, je DOUBLE)",
                                            "rysj(id INTEGER, ry TEXT(50))", "xmlxsj(id INTEGER, xmlx TEXT(50))",
                                            "xmmcsj(id INTEGER, xmmc TEXT(50), xmlx TEXT(50))",
                                            "yhsj(id INTEGER, yhmc TEXT(50), yhmm TEXT(50), tjrq DATETIME, gxrq DATETIME, "
-                                           "mbwt TEXT(50), mbda TEXT(50))"};
+                                           "mbwt TEXT(50), mbda TEXT(50))",
+                                           "zffssj(id INTEGER, zffs TEXT(255), zhid INTEGER)",
+                                           "zhsj(id INTEGER, zhmc TEXT(50), zhlx TEXT(10), fz INTEGER, qcye DOUBLE, qcrq DATETIME, "
+                                           "px INTEGER, gb INTEGER, bz LONGTEXT)",
+                                           "zzsj(id INTEGER, rq DATETIME, zczh INTEGER, zrzh INTEGER, je DOUBLE, bz LONGTEXT, "
+                                           "jyh TEXT(255), tz INTEGER, tjrq DATETIME, gxrq DATETIME)"};
 }
 
 void TestTemplates::layouts()
