@@ -1,5 +1,5 @@
 // A WeChat Pay bill of 10,000 trades into a ledger of 100,000 records: read, proposed as records
-// and saved in one transaction, against the Excel import of the same records from an .xls
+// and transfers with the accounts of their payment methods, and saved in one transaction, against the Excel import of the same records from an .xls
 // workbook through the program's filtered import. Both sides take the safety copy the program
 // takes before a large import.
 #include "billwriter.h"
@@ -72,8 +72,10 @@ QString workbook(int rows)
     userRecordset.SetConnection(userConnection);
     PayBill read;
     SilentPrompter prompter;
-    if (readPayBill(bill(rows), &read, nullptr))
-        saveBillRecords(userConnection, userRecordset, bill(rows), proposedRecords(read, defaultType, person, {}), {}, prompter);
+    if (readPayBill(bill(rows), &read, nullptr)) {
+        const QList<BillRecord> records = proposedRecords(read, defaultType, person, {});
+        saveBillRecords(userConnection, userRecordset, bill(rows), records, {}, proposedAccounts(records, userRecordset), prompter);
+    }
     QStringList list;
     for (qsizetype i = 0; i < fields.size(); ++i)
         list.append(fields[i] + " as " + titles[i]);
@@ -106,9 +108,12 @@ void bill_ours(benchmark::State &state)
         openLedgerCopy();
         state.ResumeTiming();
         PayBill read;
-        if (!readPayBill(path, &read, nullptr)
-            || !saveBillRecords(userConnection, userRecordset, path, proposedRecords(read, defaultType, person, rememberedChoices(userRecordset)), {}, prompter,
-                                &added))
+        if (!readPayBill(path, &read, nullptr)) {
+            state.SkipWithError("bill unreadable");
+            continue;
+        }
+        const QList<BillRecord> records = proposedRecords(read, defaultType, person, rememberedChoices(userRecordset));
+        if (!saveBillRecords(userConnection, userRecordset, path, records, {}, proposedAccounts(records, userRecordset), prompter, &added))
             state.SkipWithError("bill import failed");
     }
     state.counters["added"] = double(added);

@@ -64,8 +64,10 @@ bool writeWeChatBill(const QString &path, int rows, qint64 firstTrade)
     int incomeCount = 0, expenseCount = 0, neutralCount = 0;
     const auto row = [&](const QString &kind, const QString &name, const QString &goods, const QString &direction,
                          qint64 cents, const QString &status, qint64 number, const QString &merchant) {
+        // Every fifth purchase goes on the credit card.
+        const bool card = direction == QStringLiteral("支出") && number % 5 == 0;
         lines.append(QStringList{time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), kind, name, goods, direction,
-                                 yuan(cents), QStringLiteral("零钱"), status,
+                                 yuan(cents), card ? QStringLiteral("招商银行信用卡(5678)") : QStringLiteral("零钱"), status,
                                  QStringLiteral("42000%1\t").arg(number, 14, 10, QLatin1Char('0')), merchant,
                                  QStringLiteral("/")}
                          .join(u','));
@@ -86,7 +88,7 @@ bool writeWeChatBill(const QString &path, int rows, qint64 firstTrade)
         const QString merchant = QStringLiteral("M%1\t").arg(number);
         const int pick = int(next(100));
         if (pick < 3) {
-            // Change taken out to the bank card: no money leaves the household.
+            // Change taken out to the bank card: a transfer, no money leaves the household.
             row(QStringLiteral("零钱提现"), QStringLiteral("招商银行(1234)"), QStringLiteral("/"), QStringLiteral("/"),
                 10000 + next(40000), QStringLiteral("提现已到账"), number, QStringLiteral("/"));
             continue;

@@ -21,6 +21,7 @@
 
 namespace {
 
+const QString ownMove = QStringLiteral("本人账户间转账");
 const QString notABill = QStringLiteral("所选文件不是支付宝或微信支付的账单！");
 const QString damaged = QStringLiteral("账单已损坏或不完整，未导入任何记录！");
 // A bill is read whole before anything is proposed; a year of a busy household's trades is a
@@ -33,12 +34,14 @@ struct BillColumns
     BillKind kind;
     QString time, category, counterparty, goods, direction, amount, status, trade, note;
     QString payTime, fundState; // the older Alipay bill only
+    QString method;             // the newer bills only
 };
 const QList<BillColumns> billColumns{
-    {BillKind::AlipayNewer, "交易时间", "交易分类", "交易对方", "商品说明", "收/支", "金额", "交易状态", "交易订单号", "备注", {}, {}},
+    {BillKind::AlipayNewer, "交易时间", "交易分类", "交易对方", "商品说明", "收/支", "金额", "交易状态", "交易订单号", "备注", {}, {},
+     "收/付款方式"},
     {BillKind::AlipayOlder, "交易创建时间", {}, "交易对方", "商品名称", "收/支", "金额（元）", "交易状态", "交易号", "备注",
-     "付款时间", "资金状态"},
-    {BillKind::WeChat, "交易时间", "交易类型", "交易对方", "商品", "收/支", "金额(元)", "当前状态", "交易单号", "备注", {}, {}},
+     "付款时间", "资金状态", {}},
+    {BillKind::WeChat, "交易时间", "交易类型", "交易对方", "商品", "收/支", "金额(元)", "当前状态", "交易单号", "备注", {}, {}, "支付方式"},
 };
 
 // A field as the bills write "nothing": empty or a lone slash.
@@ -75,7 +78,8 @@ bool readAmount(QString text, double *amount)
     text.remove(u'¥').remove(u'￥').remove(u',').remove(u' ');
     bool ok = false;
     *amount = text.toDouble(&ok);
-    return ok && std::isfinite(*amount) && *amount >= 0;
+    qint64 cents = 0; // an amount the ledger cannot keep is no trade of a household's bill
+    return ok && *amount >= 0 && amountCents(*amount, &cents);
 }
 
 // Money moved between the person's own accounts: top-ups, withdrawals, savings funds, card repayments.
@@ -84,10 +88,10 @@ bool ownTransfer(const BillRow &row, const QString &fundState)
     static const QStringList words{"充值", "提现", "余额宝", "零钱通", "理财通", "信用卡还款", "转入零钱"};
     if (fundState == QStringLiteral("资金转移"))
         return true;
-    for (const QString &w : words)
-        if (row.category.contains(w) || row.goods.contains(w) || row.counterparty.contains(w))
-            return true;
-    return false;
+    const auto says = [&row](const QString &w) {
+        return row.category.contains(w) || row.goods.contains(w) || row.counterparty.contains(w);
+    };
+    return std::any_of(words.begin(), words.end(), says) || (says(QStringLiteral("花呗")) && says(QStringLiteral("还款")));
 }
 
 // Sorts a row: expense, income, refund (income: money came back), or no money at all.
@@ -117,7 +121,7 @@ void classify(BillRow &row, QString direction, const QString &fundState)
         row.income = true;
         row.refund = true;
     } else {
-        row.noMoney = ownTransfer(row, fundState) ? QStringLiteral("本人账户间转账") : QStringLiteral("不计收支");
+        row.noMoney = ownTransfer(row, fundState) ? ownMove : QStringLiteral("不计收支");
     }
 }
 
@@ -232,6 +236,7 @@ bool readPayBill(const QString &path, PayBill *bill, QString *error)
         b.note = field(row, col(columns->note));
         b.status = field(row, col(columns->status));
         b.tradeNumber = field(row, col(columns->trade));
+        b.method = field(row, col(columns->method));
         QString when = field(row, col(columns->payTime));
         if (when.isEmpty())
             when = field(row, col(columns->time));
@@ -265,6 +270,113 @@ QString billRemark(const BillRow &row)
 }
 
 namespace {
+
+// The card a text names ("招商银行(1234)", "信用卡还款-招商银行信用卡 尾号1234", "中国工商银行") as a
+// payment method writes it, "招商银行信用卡(1234)", so that it proposes the same account; empty
+// when the text names no bank. The last digits may stand in the other text.
+QString cardIn(const QString &text, const QString &other = {})
+{
+    static const QRegularExpression bank(QStringLiteral("\\p{Han}*?银行(?:储蓄卡|借记卡|信用卡|贷记卡)?"));
+    static const QRegularExpression lead(QStringLiteral("^.*(?:来自|到|还款|提现|充值)"));
+    static const QRegularExpression digits(QStringLiteral("(?:尾号|[（(])\\s*(\\d{3,4})"));
+    const auto named = bank.match(text);
+    if (!named.hasMatch())
+        return {};
+    QString card = named.captured(0).remove(lead);
+    if (card.isEmpty() || card == QStringLiteral("银行"))
+        return {};
+    auto last = digits.match(text, named.capturedStart());
+    if (!last.hasMatch())
+        last = digits.match(other);
+    if (last.hasMatch())
+        card += u'(' + last.captured(1) + u')';
+    return card;
+}
+
+QString creditCardIn(const BillRow &row)
+{
+    QString card = cardIn(row.counterparty, row.goods);
+    if (card.isEmpty())
+        card = cardIn(row.goods, row.counterparty);
+    if (card.isEmpty())
+        return {};
+    if (!card.contains(QStringLiteral("信用卡")) && !card.contains(QStringLiteral("贷记卡"))) {
+        static const QRegularExpression debit(QStringLiteral("(?:储蓄卡|借记卡)"));
+        card.remove(debit);
+        const qsizetype at = card.indexOf(u'(');
+        card.insert(at < 0 ? card.size() : at, QStringLiteral("信用卡"));
+    }
+    return card;
+}
+
+// The side a bill names in so many words: "转入零钱通-来自招商银行(9876)", "零钱通转出-到零钱".
+QString namedSide(const QString &text, bool source)
+{
+    static const QRegularExpression from(QStringLiteral("来自\\s*([^\\s,，;；/]+)"));
+    static const QRegularExpression to(QStringLiteral("(?:^|[-—\\s])(?:转出)?到\\s*([^\\s,，;；/]+)"));
+    const auto m = (source ? from : to).match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+struct Sides
+{
+    QString from, to, unknown;
+};
+
+// A move into (or out of) a known account: the other side is the first of the candidates that
+// proposes another account.
+Sides moveWith(const QString &known, bool into, const QStringList &candidates)
+{
+    const QString knownName = proposedAccount(known).name;
+    for (const QString &c : candidates) {
+        const QString name = proposedAccount(c).name;
+        if (!name.isEmpty() && name != knownName)
+            return into ? Sides{c, known, {}} : Sides{known, c, {}};
+    }
+    return {{}, {}, into ? QStringLiteral("看不出转出账户") : QStringLiteral("看不出转入账户")};
+}
+
+// The two accounts, as methods, that a trade between the person's own accounts moves money
+// between, from its category, goods, counterparty and payment method.
+Sides ownSides(const BillRow &row, BillKind kind)
+{
+    if (kind == BillKind::AlipayOlder)
+        return {{}, {}, QStringLiteral("账单无付款方式")};
+    const QString text = row.category + u' ' + row.goods + u' ' + row.counterparty;
+    const auto says = [&text](const char *word) { return text.contains(QString::fromUtf8(word)); };
+    const QString wallet = kind == BillKind::WeChat ? QStringLiteral("零钱") : QStringLiteral("账户余额");
+    const QStringList cards{cardIn(row.counterparty, row.goods), cardIn(row.goods, row.counterparty)};
+    // Repaying a debt: the other side is what paid, never the card the counterparty names.
+    if (says("信用卡还款")) {
+        const QString card = creditCardIn(row);
+        if (card.isEmpty())
+            return {{}, {}, QStringLiteral("看不出哪张信用卡")};
+        return moveWith(card, true, {namedSide(text, true), row.method});
+    }
+    if (says("花呗") && says("还款"))
+        return moveWith(QStringLiteral("花呗"), true, {namedSide(text, true), row.method});
+    // Savings funds: money goes in unless the bill says it came out.
+    for (const char *fund : {"零钱通", "余额宝", "理财通"}) {
+        if (!says(fund))
+            continue;
+        const bool out = says("转出") || says("赎回") || says("卖出") || says("提现");
+        return moveWith(QString::fromUtf8(fund), !out, QStringList{namedSide(text, !out), row.method} + cards);
+    }
+    if (says("提现"))
+        return moveWith(wallet, false, QStringList{namedSide(text, false), row.method} + cards);
+    if (says("充值") || says("转入零钱"))
+        return moveWith(wallet, true, QStringList{namedSide(text, true), row.method} + cards);
+    return {{}, {}, QStringLiteral("看不出两边账户")};
+}
+
+// The payment method whose account a row's record names. WeChat Pay writes none for money that
+// came in, which its status tells went into the change (已存入零钱).
+QString recordMethod(const BillRow &row, BillKind kind)
+{
+    if (row.method.isEmpty() && kind == BillKind::WeChat && row.income && row.status.contains(QStringLiteral("零钱")))
+        return QStringLiteral("零钱");
+    return row.method;
+}
 
 // The trade a refund's number names, when it is the purchase's number with a suffix (Alipay
 // numbers a refund "<purchase>_<refund>"); empty otherwise.
@@ -353,6 +465,20 @@ QList<BillRecord> proposedRecords(const PayBill &bill, const QString &defaultTyp
         (row.income ? r.income : r.expense) = row.amount;
         r.tradeNumber = row.tradeNumber;
         r.import = row.noMoney.isEmpty();
+        r.method = recordMethod(row, bill.kind);
+        if (row.noMoney == ownMove) {
+            qint64 cents = 0;
+            const Sides sides = amountCents(row.amount, &cents) && cents > 0 ? ownSides(row, bill.kind)
+                                                                              : Sides{{}, {}, QStringLiteral("金额为零")};
+            r.transfer = sides.unknown.isEmpty();
+            r.from = sides.from;
+            r.to = sides.to;
+            r.unknownSide = sides.unknown;
+            r.import = r.transfer;
+            // The account column changes the side the bill's payment method names.
+            if (r.transfer && r.method != r.to)
+                r.method = r.from;
+        }
         records.append(r);
     }
     // A refund is booked as the purchase it gives money back for, unless the person chose for its
@@ -386,10 +512,11 @@ QSet<QString> textsOf(DbRecordset &recordset, const QString &query)
     return texts;
 }
 
-// The trade numbers the ledger holds.
+// The trade numbers the ledger holds, of records and of transfers: a trade is in once, either way.
 QSet<QString> tradeNumbersInLedger(DbRecordset &recordset)
 {
-    return textsOf(recordset, QStringLiteral("select jyh from lcsj where jyh is not null"));
+    return textsOf(recordset, QStringLiteral("select jyh from lcsj where jyh is not null"))
+        + textsOf(recordset, QStringLiteral("select jyh from ") + AccountTable::transfers + QStringLiteral(" where jyh is not null"));
 }
 
 bool heldBySixFields(DbRecordset &recordset, const BillRecord &r)
@@ -450,22 +577,117 @@ namespace {
 
 // Runs the insert of a record; one of a trade the ledger holds already is skipped by the engine
 // rather than refused, so that two computers importing the same bill at once store each trade
-// once and both finish. Tells whether the row went in.
-bool insertOnce(DbConnection &connection, DbRecordset &recordset, const QString &insert, bool trade, bool *inserted)
+// once and both finish. The new record's id, or 0 when the row did not go in.
+bool insertOnce(DbConnection &connection, DbRecordset &recordset, const QString &insert, bool trade, bool wantId, qint64 *id)
 {
-    if (!trade) {
-        *inserted = connection.Execute(insert);
-        return *inserted;
+    *id = 0;
+    if (!trade && !wantId) {
+        if (!connection.Execute(insert))
+            return false;
+        *id = -1; // in, its id not asked for
+        return true;
     }
-    if (!recordset.Open(insert + QStringLiteral(" on conflict do nothing returning id")))
+    if (!recordset.Open(insert + (trade ? QStringLiteral(" on conflict do nothing") : QString()) + QStringLiteral(" returning id")))
         return false;
-    *inserted = recordset.RecordCount() > 0;
+    if (recordset.RecordCount() > 0)
+        *id = recordset.GetInteger(0);
     recordset.Close();
     return true;
 }
 
-bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<BillRecord> &records, const CounterpartyChoices &choices, Prompter &prompter,
-                  qint64 *added, bool *stopped)
+// The ids of the accounts the bill's rows name, found or made as they are first needed, so that
+// an account no saved row names is not made.
+class AccountIds
+{
+public:
+    AccountIds(DbConnection &connection, DbRecordset &recordset, const BillAccounts &accounts)
+        : connection(connection), recordset(recordset), accounts(accounts)
+    {
+    }
+    // The account of the method: its id, 0 when the method has none; false on failure.
+    bool of(const QString &method, qint64 *id)
+    {
+        const QString name = accounts.accountOf(method);
+        *id = 0;
+        if (name.isEmpty())
+            return true;
+        if (const auto known = ids.constFind(name); known != ids.cend()) {
+            *id = *known;
+            return true;
+        }
+        Account wanted = proposedAccount(method);
+        if (const Account *offered = accounts.named(name))
+            wanted = *offered;
+        wanted.name = name;
+        // Another computer may make the same account at the same moment: then the name is taken
+        // once it commits, and the account is found on a second look.
+        for (int attempt = 0; attempt < 2 && *id == 0; ++attempt) {
+            if (connection.BeginTrans() == 0)
+                return false;
+            *id = accountNamed(connection, recordset, wanted);
+            if (*id > 0 ? !connection.CommitTrans() : !connection.RollbackTrans())
+                return false;
+        }
+        ids.insert(name, *id);
+        return *id > 0;
+    }
+    // The accounts the methods were booked to, and those the person left without one, to be
+    // remembered for the next bill.
+    QHash<QString, qint64> methods() const
+    {
+        QHash<QString, qint64> chosen;
+        for (auto m = accounts.byMethod.cbegin(); m != accounts.byMethod.cend(); ++m) {
+            if (m.value().isEmpty() && accounts.changed.contains(m.key()))
+                chosen.insert(m.key(), 0);
+            else if (const qint64 id = ids.value(m.value()); id > 0)
+                chosen.insert(m.key(), id);
+            else if (const Account *a = accounts.named(m.value()); a && a->id > 0)
+                chosen.insert(m.key(), a->id);
+        }
+        return chosen;
+    }
+
+private:
+    DbConnection &connection;
+    DbRecordset &recordset;
+    const BillAccounts &accounts;
+    QHash<QString, qint64> ids; // by account name
+};
+
+bool heldTransfer(DbRecordset &recordset, const Transfer &t)
+{
+    recordset.Open(QStringLiteral("select count(*) from ") + AccountTable::transfers + QStringLiteral(" where rq=")
+                   + quoteText(dateText(t.day, 1)) + QStringLiteral(" and zczh=") + QString::number(t.from)
+                   + QStringLiteral(" and zrzh=") + QString::number(t.to) + QStringLiteral(" and je=") + centsText(t.cents));
+    return recordset.GetInteger(0) > 0;
+}
+
+struct Written
+{
+    qint64 records = 0, transfers = 0;
+};
+
+bool writeTransfer(DbConnection &connection, DbRecordset &recordset, AccountIds &ids, const BillRecord &r,
+                   const QString &trade, Written *written)
+{
+    Transfer t;
+    t.day = r.day;
+    t.remark = r.remark;
+    t.tradeNumber = trade;
+    if (!amountCents(r.expense + r.income, &t.cents) || !ids.of(r.from, &t.from) || !ids.of(r.to, &t.to))
+        return false;
+    if (t.cents <= 0 || (trade.isEmpty() && heldTransfer(recordset, t)))
+        return true;
+    bool inserted = false;
+    if (!insertTransfer(connection, recordset, t, &inserted))
+        return false;
+    written->transfers += inserted; // not when another computer brought the trade in at the same moment
+    return true;
+}
+
+bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<BillRecord> &records,
+                  const CounterpartyChoices &choices, const BillAccounts &accounts, Prompter &prompter, Written *written,
+                  bool *stopped)
 {
     QSet<QString> trades = tradeNumbersInLedger(recordset);
     if (!recordset.Open(QStringLiteral("select max(id) from lcsj")))
@@ -473,42 +695,57 @@ bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<
     const qint64 lastId = textToInteger(recordset.GetText(0));
     ProgressScope progress(prompter, QStringLiteral("正在导入账单……"), records.size(), true);
     const QString now = quoteText(dateText(Clock::now(), 0));
+    AccountIds ids(connection, recordset, accounts);
     qint64 done = 0;
     for (const BillRecord &r : records) {
         if (++done % 200 == 0 && !progress.step(done)) {
             *stopped = true;
             return false;
         }
-        if (!r.import)
+        // A transfer whose accounts the person took away is not booked at all: as a record it
+        // would count a move between own accounts as spending.
+        if (!r.import || (r.transfer && !accounts.bookable(r)))
             continue;
         const QString trade = tradeNumberKey(r.tradeNumber);
-        if (trade.isEmpty() ? heldBySixFields(recordset, r) : trades.contains(trade))
+        if (!trade.isEmpty() && trades.contains(trade))
             continue;
+        if (!trade.isEmpty())
+            trades.insert(trade);
+        if (r.transfer) {
+            if (!writeTransfer(connection, recordset, ids, r, trade, written))
+                return false;
+            continue;
+        }
+        if (trade.isEmpty() && heldBySixFields(recordset, r))
+            continue;
+        qint64 account = 0;
+        if (!ids.of(r.method, &account))
+            return false;
         const QString statement = QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,bz,tjrq,gxrq,jyh) values (")
             + quoteText(r.type) + u',' + quoteText(r.name) + u',' + amountText(r.expense) + u','
             + amountText(r.income) + u',' + quoteText(r.person) + u',' + quoteText(dateText(r.day, 1)) + u','
             + quoteText(r.remark) + u',' + now + u',' + now + u',' + (trade.isEmpty() ? QStringLiteral("null") : quoteText(trade))
             + u')';
-        bool inserted = false;
-        if (!insertOnce(connection, recordset, statement, !trade.isEmpty(), &inserted))
+        qint64 id = 0;
+        if (!insertOnce(connection, recordset, statement, !trade.isEmpty(), account > 0, &id))
             return false;
-        trades.insert(trade);
-        if (!inserted)
+        if (id == 0)
             continue; // another computer brought the same trade in at the same moment
-        ++*added;
+        if (account > 0 && !setRecordAccount(connection, id, account))
+            return false;
+        ++written->records;
     }
     // The entry page's lists offer the new types, names and persons from now on.
-    if (!learnLookupsSince(connection, lastId))
-        return false;
-    return saveChoices(connection, recordset, choices);
+    return learnLookupsSince(connection, lastId) && saveChoices(connection, recordset, choices)
+        && rememberMethods(connection, ids.methods());
 }
 
 } // namespace
 
-bool saveBillRecords(DbConnection &connection, DbRecordset &recordset, const QString &billPath, const QList<BillRecord> &records, const CounterpartyChoices &choices,
-                     Prompter &prompter, qint64 *added)
+bool saveBillRecords(DbConnection &connection, DbRecordset &recordset, const QString &billPath, const QList<BillRecord> &records,
+                     const CounterpartyChoices &choices, const BillAccounts &accounts, Prompter &prompter, qint64 *added,
+                     qint64 *transfers)
 {
-    qint64 count = 0;
     // A large bill is a large change: the ledger as it was is kept aside first.
     if (!takeSafetyCopyBeforeImport(connection, billPath, prompter))
         return false;
@@ -517,13 +754,63 @@ bool saveBillRecords(DbConnection &connection, DbRecordset &recordset, const QSt
         return false;
     }
     bool stopped = false;
-    if (!writeRecords(connection, recordset, records, choices, prompter, &count, &stopped) || !connection.CommitTrans()) {
+    Written written;
+    if (!writeRecords(connection, recordset, records, choices, accounts, prompter, &written, &stopped) || !connection.CommitTrans()) {
         connection.RollbackTrans();
         prompter.showMessage(stopped ? QStringLiteral("已取消导入，没有导入任何记录！") : QStringLiteral("导入账单失败！"));
         return false;
     }
     if (added)
-        *added = count;
-    prompter.showMessage(QStringLiteral("导入账单成功！共 ") + QString::number(count) + QStringLiteral(" 个记录"));
+        *added = written.records;
+    if (transfers)
+        *transfers = written.transfers;
+    QString message = QStringLiteral("导入账单成功！共 ") + QString::number(written.records) + QStringLiteral(" 个记录");
+    if (written.transfers > 0)
+        message += QStringLiteral("，") + QString::number(written.transfers) + QStringLiteral(" 笔转账");
+    prompter.showMessage(message);
     return true;
+}
+
+const Account *BillAccounts::named(const QString &name) const
+{
+    for (const Account &a : accounts)
+        if (a.name == name)
+            return &a;
+    return nullptr;
+}
+
+bool BillAccounts::bookable(const BillRecord &record) const
+{
+    const QString from = accountOf(record.from), to = accountOf(record.to);
+    return record.transfer && !from.isEmpty() && !to.isEmpty() && from != to;
+}
+
+void BillAccounts::choose(const QString &method, const QString &name)
+{
+    if (method.isEmpty())
+        return;
+    byMethod.insert(method, name);
+    changed.insert(method);
+}
+
+BillAccounts proposedAccounts(const QList<BillRecord> &records, DbRecordset &recordset)
+{
+    BillAccounts b;
+    b.accounts = listAccounts(recordset, true);
+    const QHash<QString, qint64> remembered = rememberedMethods(recordset);
+    const auto accountOfMethod = [&](const QString &method) -> QString {
+        if (const auto chosen = remembered.constFind(method); chosen != remembered.cend())
+            for (const Account &a : std::as_const(b.accounts))
+                if (a.id == *chosen && !a.closed)
+                    return a.name;
+        const Account proposed = proposedAccount(method);
+        if (!proposed.name.isEmpty() && !b.named(proposed.name))
+            b.accounts.append(proposed);
+        return proposed.name;
+    };
+    for (const BillRecord &r : records)
+        for (const QString *method : {&r.method, &r.from, &r.to})
+            if (!method->isEmpty() && !b.byMethod.contains(*method))
+                b.byMethod.insert(*method, accountOfMethod(*method));
+    return b;
 }

@@ -25,6 +25,11 @@ struct BillWindowUnits
     ComboBox *types, *names;
     GraphicButton *typeDrop, *nameDrop;
     GraphicButton *changeRow, *changeCounterparty, *toggle, *save, *cancel, *close;
+    // The account of the selected row's payment method, chosen from the list dropped down.
+    Label *account;
+    ComboBox *accounts;
+    GraphicButton *accountDrop;
+    TransparentLabel *method;
     static BillWindowUnits bind(LayoutWindow &w)
     {
         const auto button = [&w](const QString &name) { return w.requiredUnit<GraphicButton>(name); };
@@ -41,7 +46,11 @@ struct BillWindowUnits
                 button(QStringLiteral("导入切换按钮")),
                 button(QStringLiteral("保存按钮")),
                 button(QStringLiteral("取消按钮")),
-                button(QStringLiteral("关闭按钮"))};
+                button(QStringLiteral("关闭按钮")),
+                w.requiredUnit<Label>(QStringLiteral("账户名标签")),
+                w.requiredUnit<ComboBox>(QStringLiteral("账户组合框")),
+                button(QStringLiteral("账户下拉按钮")),
+                w.requiredUnit<TransparentLabel>(QStringLiteral("支付方式标签"))};
     }
 };
 
@@ -52,7 +61,22 @@ struct BillState
     PayBill bill;
     QList<BillRecord> records;
     CounterpartyChoices choices;
+    BillAccounts accounts;
 };
+
+const QString noAccount = QStringLiteral("（无）");
+
+QString accountText(const BillState &state, const QString &method)
+{
+    const QString name = state.accounts.accountOf(method);
+    return name.isEmpty() ? noAccount : name;
+}
+
+// Whether the row goes into the ledger as a saved bill would put it there.
+bool comesIn(const BillState &state, const BillRecord &r)
+{
+    return r.import && (!r.transfer || state.accounts.bookable(r));
+}
 
 QString money(double value)
 {
@@ -63,30 +87,67 @@ QStringList cells(const BillState &state, qsizetype i)
 {
     const BillRecord &r = state.records[i];
     const QString &noMoney = state.bill.rows[i].noMoney;
-    QString mark = r.import ? QStringLiteral("导入") : QStringLiteral("不导入");
+    QString mark = comesIn(state, r) ? QStringLiteral("导入") : QStringLiteral("不导入");
     if (r.held)
         mark += QStringLiteral("（账本中已有）");
+    else if (r.transfer && r.import && !state.accounts.bookable(r))
+        mark += state.accounts.accountOf(r.from).isEmpty() || state.accounts.accountOf(r.to).isEmpty()
+            ? QStringLiteral("（转账缺少账户）")
+            : QStringLiteral("（转出转入是同一账户）");
+    else if (r.transfer)
+        mark += QStringLiteral("（本人账户间转账）");
+    else if (!r.unknownSide.isEmpty())
+        mark += QStringLiteral("（本人转账，") + r.unknownSide + QStringLiteral("）");
     else if (!noMoney.isEmpty())
         mark += QStringLiteral("（") + noMoney + QStringLiteral("）");
     else if (state.bill.rows[i].refund)
         mark += QStringLiteral("（退款）");
+    const QString account = r.method.isEmpty() ? QString() : accountText(state, r.method);
+    if (r.transfer)
+        return {r.day.toString(QStringLiteral("yyyy-MM-dd")), r.counterparty, money(r.expense + r.income), QString(),
+                QStringLiteral("转账"), accountText(state, r.from) + QStringLiteral(" → ") + accountText(state, r.to), account,
+                mark};
     return {r.day.toString(QStringLiteral("yyyy-MM-dd")), r.counterparty, money(r.expense), money(r.income), r.type,
-            r.name, mark};
+            r.name, account, mark};
 }
 
 void showRows(const BillWindowUnits &units, const BillState &state)
 {
     QList<ListRow> rows;
     rows.reserve(state.records.size());
-    qsizetype chosen = 0;
+    qsizetype records = 0, transfers = 0;
     for (qsizetype i = 0; i < state.records.size(); ++i) {
         rows.append({cells(state, i), int(i)});
-        chosen += state.records[i].import;
+        if (comesIn(state, state.records[i]))
+            ++(state.records[i].transfer ? transfers : records);
     }
     units.rows->setRows(std::move(rows));
-    units.summary->setText(QStringLiteral("共 %1 笔交易，其中 %2 笔将导入；不计收支、已关闭的交易、本人账户间的转账和账本中已有的交易默认不导入。")
+    units.summary->setText(QStringLiteral("共 %1 笔交易，其中 %2 笔记录、%3 笔本人账户间的转账将导入；不计收支、已关闭的交易和账本中已有的交易默认不导入。")
                                .arg(state.records.size())
-                               .arg(chosen));
+                               .arg(records)
+                               .arg(transfers));
+}
+
+// The accounts a method may go to: none, the ledger's open ones, the new ones the bill proposes,
+// and the one a method goes to now, also when it is closed.
+void loadAccounts(const BillWindowUnits &units, const BillState &state, const QString &current)
+{
+    units.accounts->clear();
+    units.accounts->addItem(noAccount, QString());
+    for (const Account &a : state.accounts.accounts)
+        if (!a.closed || a.name == current)
+            units.accounts->addItem(a.id == 0 ? a.name + QStringLiteral("（新建）") : a.name, a.name);
+    units.accounts->setCurrentIndex(std::max(0, units.accounts->findData(current)));
+}
+
+// The account box and its note follow the selected row's payment method.
+void showAccount(const BillWindowUnits &units, const BillState &state)
+{
+    const int row = units.rows->selectedRow();
+    const QString method = row < 0 ? QString() : state.records[row].method;
+    units.account->setText(method.isEmpty() ? QString() : accountText(state, method));
+    units.method->setText(method.isEmpty() ? QString()
+                                           : QStringLiteral("支付方式“%1”的每一笔交易都记入这个账户").arg(method));
 }
 
 // The lists as the entry page loads them: every type, and the names of the type in the box.
@@ -139,6 +200,7 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
     const QString defaultType = state->bill.kind == BillKind::WeChat ? QStringLiteral("微信支付") : QStringLiteral("支付宝");
     state->records = proposedRecords(state->bill, defaultType, person, rememberedChoices(userRecordset), &userRecordset);
     markHeldRecords(userRecordset, &state->records);
+    state->accounts = proposedAccounts(state->records, userRecordset);
 
     auto *window = new LayoutWindow(QStringLiteral("paybill"), mainWindow);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -155,6 +217,31 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
         units.type->setText(state->records[row].type);
         units.name->setText(state->records[row].name);
         loadNames(units);
+        showAccount(units, *state);
+    });
+    QObject::connect(units.accountDrop, &GraphicButton::clicked, window, [units, state, &prompter] {
+        const int row = units.rows->selectedRow();
+        if (row < 0) {
+            prompter.showMessage(QStringLiteral("请先选择一行！"));
+            return;
+        }
+        const QString method = state->records[row].method;
+        if (method.isEmpty()) {
+            prompter.showMessage(QStringLiteral("账单没有写这笔交易的支付方式，不能选择账户！"));
+            return;
+        }
+        loadAccounts(units, *state, state->accounts.accountOf(method));
+        units.accounts->openDropDown();
+    });
+    // The account chosen goes to every row of the same payment method, and is remembered when saved.
+    QObject::connect(units.accounts, &QComboBox::activated, window, [units, state](int index) {
+        const int row = units.rows->selectedRow();
+        if (row < 0 || state->records[row].method.isEmpty())
+            return;
+        state->accounts.choose(state->records[row].method, units.accounts->itemData(index).toString());
+        showRows(units, *state);
+        units.rows->selectRow(row);
+        showAccount(units, *state);
     });
     QObject::connect(units.typeDrop, &GraphicButton::clicked, units.types, &ComboBox::openDropDown);
     QObject::connect(units.nameDrop, &GraphicButton::clicked, window, [units] {
@@ -180,9 +267,13 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
             prompter.showMessage(QStringLiteral("项目类型和项目名称不能为空！"));
             return;
         }
+        if (state->records[row].transfer) {
+            prompter.showMessage(QStringLiteral("这一行是本人账户间的转账，没有项目类型和名称！"));
+            return;
+        }
         const QString counterparty = state->records[row].counterparty;
         for (qsizetype i = 0; i < state->records.size(); ++i) {
-            if (i != row && !(wholeCounterparty && state->records[i].counterparty == counterparty))
+            if (i != row && (state->records[i].transfer || !wholeCounterparty || state->records[i].counterparty != counterparty))
                 continue;
             state->records[i].type = type;
             state->records[i].name = name;
@@ -210,7 +301,7 @@ LayoutWindow *createBillImportWindow(QWidget *mainWindow, Prompter &prompter, co
         units.rows->selectRow(row);
     });
     QObject::connect(units.save, &GraphicButton::clicked, window, [window, state, &prompter, imported] {
-        if (saveBillRecords(userConnection, userRecordset, state->path, state->records, state->choices, prompter)) {
+        if (saveBillRecords(userConnection, userRecordset, state->path, state->records, state->choices, state->accounts, prompter)) {
             window->close();
             if (imported)
                 imported();

@@ -1,7 +1,8 @@
 #pragma once
 // The bill import window of the backup page's "导入账单": asks for an Alipay or WeChat Pay bill,
-// lists every trade with the record it would become, lets the person change the type and name of
-// one row or of every row of a counterparty, and saves the chosen records.
+// lists every trade with the record or transfer it would become, lets the person change the type
+// and name of one row or of every row of a counterparty and the account of every row of a payment
+// method, and saves the chosen records and transfers.
 #include <functional>
 
 class LayoutWindow;

@@ -65,6 +65,42 @@ QString wechatWorkbook(const QString &dir)
     return written ? path : QString();
 }
 
+// Every account of the ledger with its balance today, "name=balance", by name.
+QStringList balancesByName()
+{
+    QHash<qint64, qint64> balances;
+    if (!accountBalances(userRecordset, Clock::today(), &balances))
+        return {"unreadable"};
+    QStringList named;
+    for (const Account &a : listAccounts(userRecordset, true))
+        named << a.name + "=" + centsAmount(balances.value(a.id));
+    named.sort();
+    return named;
+}
+
+// The accounts the ledger's records name, in the order of the records.
+QStringList recordAccounts()
+{
+    QStringList names;
+    userRecordset.OpenEach("select a.zhmc from lcsj as l, lczh as k, zhsj as a where k.lcid=l.id and a.id=k.zhid order by l.id",
+                           [&] { names << userRecordset.GetText(0); });
+    return names;
+}
+
+qint64 countOf(const QString &query)
+{
+    userRecordset.Open(query);
+    return userRecordset.GetInteger(0);
+}
+
+QList<BillRecord> recordsOf(const QString &file)
+{
+    PayBill bill;
+    if (!readPayBill(billDir + file, &bill, nullptr))
+        return {};
+    return proposedRecords(bill, bill.kind == BillKind::WeChat ? "微信支付" : "支付宝", "张三", {});
+}
+
 } // namespace
 
 class TestPayBills : public QObject
@@ -89,6 +125,12 @@ private slots:
     void twoComputersStoreATradeOnce();
     void upgradesAnOlderLedger();
     void stoppedImportLeavesNothing();
+    void ownAccountMoves_data();
+    void ownAccountMoves();
+    void methodsProposedAndRemembered();
+    void transfersBookedOnce_data();
+    void transfersBookedOnce();
+    void olderBillImportsAsBefore();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -150,9 +192,12 @@ void TestPayBills::records_data()
     QTest::newRow("newer Alipay: a refund is income")
         << "alipay-newer.csv" << 2
         << QStringList{"日用百货", "超市发", "0.00", "12.00", "2023-05-04", "退款-洗衣液 交易号：2023050322001400000012_R1", "1"};
-    QTest::newRow("newer Alipay: a savings transfer is listed only")
+    QTest::newRow("newer Alipay: a savings transfer comes in as a transfer")
         << "alipay-newer.csv" << 3
-        << QStringList{"投资理财", "余额宝", "1000.00", "0.00", "2023-05-05", "余额宝-转入 交易号：2023050522001400000013", "0"};
+        << QStringList{"投资理财", "余额宝", "1000.00", "0.00", "2023-05-05", "余额宝-转入 交易号：2023050522001400000013", "1"};
+    QTest::newRow("older Alipay: a savings transfer without the account it left is listed only")
+        << "alipay-older.csv" << 2
+        << QStringList{"支付宝", "天弘基金", "500.00", "0.00", "2019-03-20", "余额宝-转入 交易号：2019032022001100000003", "0"};
     QTest::newRow("older Alipay: the default type, the payment day, the note")
         << "alipay-older.csv" << 3
         << QStringList{"支付宝", "李四", "0.00", "50.00", "2019-03-25", "还饭钱 谢谢 交易号：2019032522001100000004", "1"};
@@ -207,6 +252,10 @@ void TestPayBills::refusesBadFiles_data()
     QTest::newRow("an amount that is no number")
         << "wechat.csv" << QByteArray("2024-02-16 09:00:00,商户消费,店,x,支出,¥abc,零钱,支付成功,1,2,/\n") << wechatSize
         << damaged;
+    QTest::newRow("an amount beyond what the ledger keeps")
+        << "" << QByteArray("交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,交易单号,商户单号,备注\n"
+                            "2024-02-16 09:00:00,零钱充值,招商银行(1),/,/,¥100000000000000000.00,招商银行(1),充值完成,1,/,/\n")
+        << 0 << damaged;
     QTest::newRow("a date that is no date")
         << "alipay-older.csv" << QByteArray() << -1 << damaged; // the rows are shifted below
     Q_UNUSED(olderSize)
@@ -247,12 +296,14 @@ void TestPayBills::savesOnceAndRemembersChoices()
     QVERIFY(readPayBill(billDir + "wechat.csv", &wechat, nullptr));
     QVERIFY(rememberedChoices(userRecordset).isEmpty());
     CounterpartyChoices choices{{"早餐铺", {"餐饮", "早点"}}};
-    qint64 added = -1;
-    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "wechat.csv", proposedRecords(wechat, "微信支付", "张三", choices), choices,
-                            prompter, &added));
-    QCOMPARE(added, 4); // the two transfers between own accounts stay out
+    qint64 added = -1, transfers = -1;
+    const QList<BillRecord> records = proposedRecords(wechat, "微信支付", "张三", choices);
+    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "wechat.csv", records, choices,
+                            proposedAccounts(records, userRecordset), prompter, &added, &transfers));
+    QCOMPARE(added, 4);
+    QCOMPARE(transfers, 2); // the withdrawal and the card repayment, between own accounts
     QCOMPARE(ledgerCount(), 4);
-    QCOMPARE(prompter.messages, QStringList{"导入账单成功！共 4 个记录"});
+    QCOMPARE(prompter.messages, QStringList{"导入账单成功！共 4 个记录，2 笔转账"});
     userRecordset.Open("select xmlx,xmmc,zcje,ry,rq from lcsj where xmmc='早点'");
     QCOMPARE(userRecordset.RecordCount(), 1);
     QCOMPARE(userRecordset.GetText(0), QString("餐饮"));
@@ -274,23 +325,28 @@ void TestPayBills::savesOnceAndRemembersChoices()
     prompter = ScriptedPrompter();
     QList<BillRecord> again = proposedRecords(wechat, "微信支付", "张三", remembered);
     // The window shows the rows the ledger holds as such, and offers none of them for import.
-    QCOMPARE(markHeldRecords(userRecordset, &again), 4);
+    QCOMPARE(markHeldRecords(userRecordset, &again), 6);
     QStringList held;
     for (const BillRecord &r : again) {
         QVERIFY(!r.import);
         if (r.held)
             held << r.name;
     }
-    QCOMPARE(held, QStringList({"妈妈", "早点", "水果店", "水果店"}));
+    QCOMPARE(held, QStringList({"妈妈", "早点", "水果店", "水果店", "招商银行(1234)", "招商银行"}));
     again.first().import = true; // chosen again by hand: still not written twice
-    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "wechat.csv", again, {}, prompter, &added));
+    again.last().import = true;
+    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "wechat.csv", again, {}, proposedAccounts(again, userRecordset),
+                            prompter, &added, &transfers));
     QCOMPARE(added, 0);
+    QCOMPARE(transfers, 0);
     QCOMPARE(prompter.messages, QStringList{"导入账单成功！共 0 个记录"});
     PayBill alipay;
     QVERIFY(readPayBill(billDir + "alipay-newer.csv", &alipay, nullptr));
-    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "alipay-newer.csv", proposedRecords(alipay, "支付宝", "张三", remembered),
-                            remembered, prompter, &added));
+    const QList<BillRecord> alipayRecords = proposedRecords(alipay, "支付宝", "张三", remembered);
+    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "alipay-newer.csv", alipayRecords, remembered,
+                            proposedAccounts(alipayRecords, userRecordset), prompter, &added, &transfers));
     QCOMPARE(added, 3);
+    QCOMPARE(transfers, 1);
     QCOMPARE(ledgerCount(), 7);
 }
 
@@ -313,14 +369,18 @@ void TestPayBills::oddTradeNumbersAreKnownAgain()
     QList<BillRecord> records = proposedRecords(bill, "微信支付", "张三", {});
     for (BillRecord &r : records)
         r.import = true;
-    QVERIFY(saveBillRecords(userConnection, userRecordset, path, records, {}, prompter, &added));
-    QVERIFY(added > 0);
+    qint64 transfers = -1;
+    QVERIFY(saveBillRecords(userConnection, userRecordset, path, records, {}, proposedAccounts(records, userRecordset), prompter, &added,
+                            &transfers));
+    QVERIFY(added > 0 && transfers > 0);
     QList<BillRecord> again = proposedRecords(bill, "微信支付", "张三", {});
     QCOMPARE(markHeldRecords(userRecordset, &again), again.size());
     for (BillRecord &r : again)
         r.import = true;
-    QVERIFY(saveBillRecords(userConnection, userRecordset, path, again, {}, prompter, &added));
+    QVERIFY(saveBillRecords(userConnection, userRecordset, path, again, {}, proposedAccounts(again, userRecordset), prompter, &added,
+                            &transfers));
     QCOMPARE(added, 0);
+    QCOMPARE(transfers, 0);
 }
 
 // A refund is booked as the purchase it gives money back for: in the bill, the purchase its number
@@ -356,8 +416,8 @@ void TestPayBills::refundsFollowTheirPurchase()
 }
 
 // Two computers import the same bill at the same moment: the one that saves second finds the
-// first one's trades, written but not yet committed, and stores none of them again, without
-// failing.
+// first one's trades and accounts, written but not yet committed, and stores none of them again,
+// without failing.
 void TestPayBills::twoComputersStoreATradeOnce()
 {
     Session session;
@@ -370,20 +430,22 @@ void TestPayBills::twoComputersStoreATradeOnce()
     DbRecordset otherRows;
     QVERIFY(other.OpenJet(session.currentDbPath, databasePassword));
     otherRows.SetConnection(other);
+    const BillAccounts accounts = proposedAccounts(records, otherRows);
 
     QVERIFY(userConnection.BeginTrans() != 0);
+    QVERIFY(userConnection.Execute("insert into zhsj(zhmc,zhlx,fz,qcye,px,gb) values ('微信零钱','微信',0,0,0,0)"));
     for (const BillRecord &r : records)
-        if (r.import)
+        if (r.import && !r.transfer)
             QVERIFY(userConnection.Execute(QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,jyh) values ('%1','%2',%3,%4,'张三','%5','%6')")
                                                .arg(r.type, r.name)
                                                .arg(r.expense)
                                                .arg(r.income)
                                                .arg(r.day.toString(Qt::ISODate), r.tradeNumber)));
     bool saved = false;
-    qint64 added = -1;
+    qint64 added = -1, transfers = -1;
     ScriptedPrompter otherPrompter;
     QThread *second = QThread::create([&] {
-        saved = saveBillRecords(other, otherRows, billDir + "wechat.csv", records, {}, otherPrompter, &added);
+        saved = saveBillRecords(other, otherRows, billDir + "wechat.csv", records, {}, accounts, otherPrompter, &added, &transfers);
     });
     second->start();
     QThread::msleep(400);
@@ -392,8 +454,11 @@ void TestPayBills::twoComputersStoreATradeOnce()
     delete second;
     QVERIFY2(saved, qPrintable(otherPrompter.messages.join(' ')));
     QCOMPARE(added, 0);
+    QCOMPARE(transfers, 2);
     userRecordset.Open("select count(*) from lcsj");
     QCOMPARE(userRecordset.GetText(0), QString("4"));
+    userRecordset.Open("select count(*) from zhsj where zhmc='微信零钱'");
+    QCOMPARE(userRecordset.GetText(0), QString("1"));
     otherRows.Close();
     other.Close();
 }
@@ -436,10 +501,12 @@ void TestPayBills::upgradesAnOlderLedger()
     QCOMPARE(markHeldRecords(userRecordset, &records), 3);
     for (BillRecord &r : records)
         r.import = true;
-    qint64 added = -1;
+    qint64 added = -1, transfers = -1;
     prompter = ScriptedPrompter();
-    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "wechat.csv", records, {}, prompter, &added));
-    QCOMPARE(added, 3); // the refund and the two transfers chosen by hand
+    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "wechat.csv", records, {}, proposedAccounts(records, userRecordset),
+                            prompter, &added, &transfers));
+    QCOMPARE(added, 1); // the refund
+    QCOMPARE(transfers, 2);
 }
 
 namespace {
@@ -466,7 +533,7 @@ void TestPayBills::stoppedImportLeavesNothing()
     QVERIFY(readPayBill(path, &bill, nullptr));
     const auto counts = [] {
         QStringList n;
-        for (const char *table : {"lcsj", "xmlxsj", "xmmcsj", "rysj", "zdxzsj"}) {
+        for (const char *table : {"lcsj", "xmlxsj", "xmmcsj", "rysj", "zdxzsj", "zhsj", "lczh", "zffssj"}) {
             userRecordset.Open(QStringLiteral("select count(*) from %1").arg(table));
             n << userRecordset.GetText(0);
         }
@@ -474,10 +541,185 @@ void TestPayBills::stoppedImportLeavesNothing()
     };
     const QStringList before = counts();
     StoppingPrompter stopper;
-    QVERIFY(!saveBillRecords(userConnection, userRecordset, path, proposedRecords(bill, "微信支付", "张三", {}),
-                             {{"店1", {"餐饮", "早点"}}}, stopper));
+    const QList<BillRecord> records = proposedRecords(bill, "微信支付", "张三", {});
+    QVERIFY(!saveBillRecords(userConnection, userRecordset, path, records, {{"店1", {"餐饮", "早点"}}},
+                             proposedAccounts(records, userRecordset), stopper));
     QCOMPARE(stopper.messages, QStringList{"已取消导入，没有导入任何记录！"});
     QCOMPARE(counts(), before);
+}
+
+// Where each trade's money is booked, as the accounts its methods propose: a record names the
+// account of its payment method; a move between own accounts is a transfer between the two
+// accounts its category, goods, counterparty and method tell; one whose side the bill does not
+// tell is listed only, with the reason.
+void TestPayBills::ownAccountMoves_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("booked"); // "from → to", the account of a record, or why it is no transfer
+    QTest::addColumn<QString>("edited"); // the account the window's account column changes for the row
+    const QString wechat = "wechat-accounts.csv", alipay = "alipay-accounts.csv";
+    QTest::newRow("WeChat: a top-up from the card") << wechat << 0 << "招商银行 9876 → 微信零钱" << "招商银行 9876";
+    QTest::newRow("WeChat: paid from the change") << wechat << 1 << "微信零钱" << "微信零钱";
+    QTest::newRow("WeChat: paid by credit card") << wechat << 3 << "招商银行信用卡 1234" << "招商银行信用卡 1234";
+    QTest::newRow("WeChat: into the savings fund, from what the type names") << wechat << 4 << "微信零钱 → 零钱通" << "微信零钱";
+    QTest::newRow("WeChat: out of the savings fund to a card") << wechat << 5 << "零钱通 → 招商银行 9876" << "零钱通";
+    QTest::newRow("WeChat: a withdrawal to the card the counterparty names") << wechat << 6 << "微信零钱 → 招商银行 9876" << "微信零钱";
+    QTest::newRow("WeChat: a card repayment, the card with its digits") << wechat << 7 << "微信零钱 → 招商银行信用卡 1234" << "微信零钱";
+    QTest::newRow("WeChat: a red packet went into the change") << wechat << 8 << "微信零钱" << "微信零钱";
+    QTest::newRow("WeChat: a fund bought with no method") << wechat << 9 << "看不出转出账户" << "";
+    QTest::newRow("WeChat: paid from change and red packet") << wechat << 10 << "微信零钱" << "微信零钱";
+    QTest::newRow("WeChat: a card repayment without digits") << "wechat.csv" << 5 << "微信零钱 → 招商银行信用卡" << "微信零钱";
+    QTest::newRow("Alipay: a top-up into the balance") << alipay << 0 << "招商银行储蓄卡 9876 → 支付宝余额" << "招商银行储蓄卡 9876";
+    QTest::newRow("Alipay: paid by 花呗") << alipay << 1 << "花呗" << "花呗";
+    QTest::newRow("Alipay: into 余额宝 from the balance") << alipay << 2 << "支付宝余额 → 余额宝" << "支付宝余额";
+    QTest::newRow("Alipay: out of 余额宝 to the balance") << alipay << 3 << "余额宝 → 支付宝余额" << "余额宝";
+    QTest::newRow("Alipay: 花呗 repaid") << alipay << 4 << "余额宝 → 花呗" << "余额宝";
+    QTest::newRow("Alipay: a card repayment, the digits in the goods") << alipay << 5 << "支付宝余额 → 招商银行信用卡 1234" << "支付宝余额";
+    QTest::newRow("Alipay: a withdrawal, the card is the method") << alipay << 6 << "支付宝余额 → 招商银行储蓄卡 9876" << "招商银行储蓄卡 9876";
+    QTest::newRow("Alipay: money received") << alipay << 7 << "支付宝余额" << "支付宝余额";
+    QTest::newRow("older Alipay: no methods") << "alipay-older.csv" << 0 << "" << "";
+    QTest::newRow("older Alipay: a savings move") << "alipay-older.csv" << 2 << "账单无付款方式" << "";
+}
+
+void TestPayBills::ownAccountMoves()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(QString, booked);
+    QFETCH(QString, edited);
+    const QList<BillRecord> records = recordsOf(file);
+    QVERIFY(row < records.size());
+    const BillRecord &r = records[row];
+    const auto account = [](const QString &method) { return proposedAccount(method).name; };
+    QString got = r.transfer ? account(r.from) + " → " + account(r.to) : r.unknownSide.isEmpty() ? account(r.method) : r.unknownSide;
+    QCOMPARE(got, booked);
+    QCOMPARE(account(r.method), edited);
+    // A transfer is offered for import; a move whose side is unknown is listed only.
+    QVERIFY(r.transfer ? r.import : r.unknownSide.isEmpty() || !r.import);
+}
+
+// A method goes to the account the person chose for it before, else to the one it proposes: a
+// ledger's account of that name, or a new one. The person's changes apply to every row of the
+// method; a new account is made only when a saved row names it; the choices are remembered.
+void TestPayBills::methodsProposedAndRemembered()
+{
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2024, 4, 2), QTime(9, 0)), session, prompter);
+    qint64 ids[3] = {};
+    const char *existing[3][2] = {{"工资卡", "储蓄卡"}, {"微信零钱", "微信"}, {"旧零钱通", "微信"}};
+    for (int i = 0; i < 3; ++i) {
+        Account a;
+        a.name = existing[i][0];
+        a.kind = existing[i][1];
+        a.closed = i == 2;
+        QVERIFY(saveAccount(userConnection, userRecordset, &a, prompter));
+        ids[i] = a.id;
+    }
+    QVERIFY(rememberMethods(userConnection, {{"招商银行(9876)", ids[0]}, {"零钱通", ids[2]}}));
+
+    const QList<BillRecord> records = recordsOf("wechat-accounts.csv");
+    BillAccounts accounts = proposedAccounts(records, userRecordset);
+    const QHash<QString, QString> expected{{"招商银行(9876)", "工资卡"},             // remembered
+                                           {"零钱", "微信零钱"},                     // the ledger's, by name
+                                           {"零钱&红包", "微信零钱"},
+                                           {"零钱通", "零钱通"},                     // remembered, but closed since
+                                           {"招商银行信用卡(1234)", "招商银行信用卡 1234"}};
+    QCOMPARE(accounts.byMethod, expected);
+    QStringList offeredNew;
+    for (const Account &a : accounts.accounts)
+        if (a.id == 0)
+            offeredNew << a.name + "|" + a.kind + "|" + QString::number(a.debt);
+    QCOMPARE(offeredNew, QStringList({"招商银行信用卡 1234|信用卡|1", "零钱通|微信|0"})); // as the bill meets them
+
+    accounts.choose("零钱通", "");       // the savings fund is kept out of the ledger
+    accounts.choose("零钱&红包", "工资卡");
+    qint64 added = -1, transfers = -1;
+    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "wechat-accounts.csv", records, {}, accounts, prompter, &added,
+                            &transfers));
+    QCOMPARE(prompter.messages.last(), QString("导入账单成功！共 5 个记录，3 笔转账")); // none into or out of the fund
+    QCOMPARE(recordAccounts(), QStringList({"微信零钱", "工资卡", "招商银行信用卡 1234", "微信零钱", "工资卡"}));
+    QCOMPARE(countOf("select count(*) from zhsj where zhmc='零钱通'"), 0);
+    QCOMPARE(countOf("select count(*) from zhsj where zhmc='招商银行信用卡 1234' and zhlx='信用卡' and fz=1"), 1);
+
+    const QHash<QString, qint64> remembered = rememberedMethods(userRecordset);
+    QCOMPARE(remembered.value("招商银行(9876)"), ids[0]);
+    QCOMPARE(remembered.value("零钱"), ids[1]);
+    QCOMPARE(remembered.value("零钱&红包"), ids[0]);
+    QVERIFY(!remembered.contains("零钱通"));
+    QVERIFY(remembered.value("招商银行信用卡(1234)") > 0);
+    // The next bill finds the choices.
+    const BillAccounts next = proposedAccounts(records, userRecordset);
+    QCOMPARE(next.accountOf("零钱&红包"), QString("工资卡"));
+    QCOMPARE(next.accountOf("零钱通"), QString("零钱通"));
+    QVERIFY(next.named("招商银行信用卡 1234")->id > 0);
+}
+
+// A bill's records and transfers land in the accounts with the balances right; the same bill
+// again, every held row chosen again by hand, adds nothing, transfers included.
+void TestPayBills::transfersBookedOnce_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("balances");
+    QTest::newRow("WeChat") << "wechat-accounts.csv" << "导入账单成功！共 5 个记录，5 笔转账"
+                            << QStringList{"招商银行 9876=-438.00", "招商银行信用卡 1234=0.00", "微信零钱=-66.00", "零钱通=150.00"};
+    QTest::newRow("Alipay") << "alipay-accounts.csv" << "导入账单成功！共 2 个记录，6 笔转账"
+                            << QStringList{"余额宝=301.00", "招商银行信用卡 1234=1000.00", "招商银行储蓄卡 9876=-1800.00",
+                                           "支付宝余额=450.00", "花呗=0.00"};
+}
+
+void TestPayBills::transfersBookedOnce()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(QStringList, balances);
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2024, 4, 2), QTime(9, 0)), session, prompter);
+    prompter = ScriptedPrompter();
+    const QList<BillRecord> records = recordsOf(file);
+    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + file, records, {}, proposedAccounts(records, userRecordset), prompter));
+    QCOMPARE(prompter.messages, QStringList{message});
+    QStringList sorted = balances;
+    sorted.sort();
+    QCOMPARE(balancesByName(), sorted);
+    // Transfers move money between accounts: what the household owns changed by the records alone.
+    QHash<qint64, qint64> all;
+    QVERIFY(accountBalances(userRecordset, Clock::today(), &all));
+    userRecordset.Open("select sum(srje)-sum(zcje) from lcsj");
+    QCOMPARE(centsAmount(netWorth(all)), centsAmount(qRound64(userRecordset.GetNumber(0) * 100)));
+    const qint64 transfers = countOf("select count(*) from zzsj where jyh is not null and zczh is not null and zrzh is not null");
+
+    QList<BillRecord> again = records;
+    QCOMPARE(markHeldRecords(userRecordset, &again), std::count_if(records.begin(), records.end(), [](const BillRecord &r) { return r.import; }));
+    for (BillRecord &r : again)
+        r.import = r.import || r.held;
+    prompter = ScriptedPrompter();
+    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + file, again, {}, proposedAccounts(again, userRecordset), prompter));
+    QCOMPARE(prompter.messages, QStringList{"导入账单成功！共 0 个记录"});
+    QCOMPARE(countOf("select count(*) from zzsj"), transfers);
+    QCOMPARE(balancesByName(), sorted);
+}
+
+// The older Alipay bill writes no payment method: its records name no account, no account is
+// made, and a move between own accounts chosen by hand comes in as a record, as it always did.
+void TestPayBills::olderBillImportsAsBefore()
+{
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2019, 4, 2), QTime(9, 0)), session, prompter);
+    prompter = ScriptedPrompter();
+    QList<BillRecord> records = recordsOf("alipay-older.csv");
+    const BillAccounts accounts = proposedAccounts(records, userRecordset);
+    QVERIFY(accounts.byMethod.isEmpty());
+    QVERIFY(!records[2].import && !records[2].transfer);
+    records[2].import = true;
+    QVERIFY(saveBillRecords(userConnection, userRecordset, billDir + "alipay-older.csv", records, {}, accounts, prompter));
+    QCOMPARE(prompter.messages, QStringList{"导入账单成功！共 3 个记录"});
+    for (const char *table : {"zhsj", "lczh", "zzsj", "zffssj"})
+        QCOMPARE(countOf(QStringLiteral("select count(*) from ") + table), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPayBills)

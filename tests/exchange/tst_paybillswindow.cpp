@@ -1,13 +1,17 @@
 // The bill window as the person meets it: the file dialog's kinds, the entry page's lookup lists
-// beside the type and name boxes, and a cancelled import that says so.
+// beside the type and name boxes, the account of a payment method chosen for all its rows, and a
+// cancelled import that says so.
 #include "sessionfixture.h"
 
+#include "accounts/accounts.h"
+#include "appearance/skinfile.h"
 #include "dataaccess/instances.h"
 #include "shell/billimportwindow.h"
 #include "support/scriptedprompter.h"
 #include "testpaths.h"
 #include "ui/layoutwindow.h"
 #include "ui/listview.h"
+#include "ui/unit.h"
 #include "ui/units.h"
 
 #include <QApplication>
@@ -45,6 +49,7 @@ private slots:
     }
     void cancellingSaysNothingCameIn();
     void boxesOfferTheLookupLists();
+    void accountFollowsThePaymentMethod();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -63,7 +68,7 @@ void TestPayBillsWindow::cancellingSaysNothingCameIn()
     QCOMPARE(prompter.messages, QStringList{nothingImported});
 
     prompter = ScriptedPrompter();
-    for (const QString &button : {"取消按钮", "关闭按钮"}) {
+    for (const char *button : {"取消按钮", "关闭按钮"}) {
         QPointer<LayoutWindow> window = createBillImportWindow(nullptr, prompter, billDir + "wechat.csv", "张三", {});
         QVERIFY(window);
         window->show();
@@ -121,6 +126,90 @@ void TestPayBillsWindow::boxesOfferTheLookupLists()
         types->hidePopup();
     }
     window->close();
+}
+
+void TestPayBillsWindow::accountFollowsThePaymentMethod()
+{
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2024, 4, 2), QTime(9, 0)), session, prompter);
+    // Dressed and lettered as in the program.
+    QVERIFY(loadSkinFile(dir->filePath("Skin/Green.cskn"), applicationTitle));
+    useProgramFont();
+    Account salary;
+    salary.name = "工资卡";
+    salary.kind = "储蓄卡";
+    QVERIFY(saveAccount(userConnection, userRecordset, &salary, prompter));
+    prompter = ScriptedPrompter();
+    LayoutWindow *window = createBillImportWindow(nullptr, prompter, billDir + "wechat-accounts.csv", "张三", {});
+    QVERIFY(window);
+    window->show();
+    auto *rows = window->requiredUnit<ListView>("账单列表框");
+    auto *accounts = window->requiredUnit<ComboBox>("账户组合框");
+    auto *drop = window->requiredUnit<GraphicButton>("账户下拉按钮");
+    const auto column = [rows](int c) {
+        QStringList texts;
+        for (int i = 0; i < rows->rowCount(); ++i)
+            texts << rows->cellText(i, c);
+        return texts;
+    };
+    const auto select = [rows](int row) {
+        rows->selectRow(row);
+        emit rows->clicked(rows->model()->index(row, 0));
+    };
+    enum { Type = 4, Name = 5, Account = 6, Mark = 7 };
+    QCOMPARE(column(Account), QStringList({"招商银行 9876", "微信零钱", "招商银行 9876", "招商银行信用卡 1234", "微信零钱", "零钱通",
+                                           "微信零钱", "微信零钱", "微信零钱", "", "微信零钱"}));
+    QCOMPARE(rows->cellText(0, Type), QString("转账"));
+    QCOMPARE(rows->cellText(0, Name), QString("招商银行 9876 → 微信零钱"));
+    QCOMPARE(rows->cellText(0, Mark), QString("导入（本人账户间转账）"));
+    QCOMPARE(rows->cellText(9, Mark), QString("不导入（本人转账，看不出转出账户）"));
+
+    // The supermarket was paid by card: the card's account goes to every row of the card, the
+    // transfers' sides included.
+    select(2);
+    drop->click();
+    QCOMPARE(itemsOf(accounts), QStringList({"（无）", "工资卡", "招商银行 9876（新建）", "微信零钱（新建）", "招商银行信用卡 1234（新建）",
+                                             "零钱通（新建）"}));
+    QCOMPARE(accounts->currentText(), QString("招商银行 9876（新建）"));
+    accounts->hidePopup();
+    emit accounts->activated(accounts->findData("工资卡"));
+    QCOMPARE(column(Account), QStringList({"工资卡", "微信零钱", "工资卡", "招商银行信用卡 1234", "微信零钱", "零钱通", "微信零钱",
+                                           "微信零钱", "微信零钱", "", "微信零钱"}));
+    QCOMPARE(column(Name).mid(4, 3), QStringList({"微信零钱 → 零钱通", "零钱通 → 工资卡", "微信零钱 → 工资卡"}));
+    QCOMPARE(window->requiredUnit<Label>("账户名标签")->text(), QString("工资卡"));
+    QVERIFY(window->requiredUnit<TransparentLabel>("支付方式标签")->text().contains("招商银行(9876)"));
+
+    // The savings fund kept out: its transfers have no account on one side and stay out.
+    select(5);
+    drop->click();
+    accounts->hidePopup();
+    emit accounts->activated(0);
+    QCOMPARE(column(Mark).mid(4, 2), QStringList({"不导入（转账缺少账户）", "不导入（转账缺少账户）"}));
+    QCOMPARE(column(Name).mid(4, 2), QStringList({"微信零钱 → （无）", "（无） → 工资卡"}));
+    // A trade without a payment method has no account to choose.
+    select(9);
+    drop->click();
+    QCOMPARE(prompter.messages, QStringList{"账单没有写这笔交易的支付方式，不能选择账户！"});
+
+    if (const QString shots = qEnvironmentVariable("KELM_SHOT_DIR"); !shots.isEmpty()) {
+        select(2);
+        drop->click();
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/bill-accounts.png");
+        accounts->hidePopup();
+    }
+
+    prompter = ScriptedPrompter();
+    QPointer<LayoutWindow> closing = window;
+    window->requiredUnit<GraphicButton>("保存按钮")->click();
+    QCOMPARE(prompter.messages, QStringList{"导入账单成功！共 5 个记录，3 笔转账"});
+    QTRY_VERIFY(!closing);
+    QCOMPARE(rememberedMethods(userRecordset).value("招商银行(9876)"), salary.id);
+    userRecordset.Open("select count(*) from zhsj where zhmc='招商银行 9876' or zhmc='零钱通'");
+    QCOMPARE(userRecordset.GetInteger(0), 0);
+    // The card's top-up, purchase and withdrawal; nothing from the fund.
+    QCOMPARE(balanceOn(userRecordset, salary.id, QDate(2024, 4, 2)), -48800);
 }
 
 QTEST_MAIN(TestPayBillsWindow)
