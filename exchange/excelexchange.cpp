@@ -1,18 +1,25 @@
 #include "excelexchange.h"
 
+#include "accounts/accounts.h"
 #include "common/clock.h"
 #include "common/datetext.h"
+#include "common/files.h"
 #include "common/numbers.h"
+#include "common/sqltext.h"
 #include "dataaccess/dbrecordset.h"
 #include "dataaccess/sheets/sheetfile.h"
+#include "dataaccess/sheets/xlsxfile.h"
 #include "exchange/autobackup.h"
 #include "ledger/entry.h"
 #include "ledger/lookups.h"
 #include "ledger/schema.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -21,24 +28,59 @@ const QStringList fields{QStringLiteral("xmlx"), QStringLiteral("xmmc"), QString
 const QStringList titles{QStringLiteral("项目类型"), QStringLiteral("项目名称"), QStringLiteral("支出金额"),
                          QStringLiteral("收入金额"), QStringLiteral("人员"),     QStringLiteral("日期"),
                          QStringLiteral("备注")};
-// .xlsx and CSV files carry a bill's trade number too, in a last column; an Excel 97-2003
-// workbook keeps the columns above.
+// .xlsx and CSV files carry a bill's trade number and the record's account too, in two last
+// columns; an Excel 97-2003 workbook keeps the columns above, as the Windows program reads them.
 const QString tradeTitle = QStringLiteral("交易号");
+const QString accountTitle = QStringLiteral("账户");
 
-// Whether the file's table has a trade number column (never so for Excel 97-2003 workbooks).
-bool carriesTradeNumbers(const QString &path)
+// The transfers and the accounts travel beside the records: as two more worksheets of an .xlsx
+// workbook, and as two CSV files beside the chosen one, named after it ("a.csv": "a_转账.csv",
+// "a_账户.csv"). The flags are 1 or 0; the import takes 是/否 and TRUE/FALSE too.
+const QString transferSheet = QStringLiteral("转账");
+const QString accountSheet = QStringLiteral("账户");
+const QStringList transferTitles{QStringLiteral("日期"), QStringLiteral("转出账户"), QStringLiteral("转入账户"),
+                                 QStringLiteral("金额"), QStringLiteral("备注"),     QStringLiteral("交易号"),
+                                 QStringLiteral("调整")};
+const QStringList accountTitles{QStringLiteral("名称"),     QStringLiteral("类型"),   QStringLiteral("负债"),
+                                QStringLiteral("期初余额"), QStringLiteral("期初日期"), QStringLiteral("顺序"),
+                                QStringLiteral("已关闭"),   QStringLiteral("备注")};
+
+// The titles of the file's table of records (none for Excel 97-2003 workbooks, which keep their
+// seven columns).
+QStringList recordTitlesOf(const QString &path)
 {
+    QStringList found;
     if (sheetFormatOf(path) == SheetFormat::Xls)
-        return false;
-    bool found = false;
+        return found;
     readSheetTable(
         path, QStringLiteral("lcsj"),
         [&found](const QStringList &names) {
-            found = names.contains(tradeTitle);
+            found = names;
             return false;
         },
         [](QList<XlsValue> &) { return false; });
     return found;
+}
+
+// The CSV file beside the chosen one that holds its transfers or accounts.
+QString siblingPath(const QString &path, const QString &sheet)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + u'_' + sheet + u'.' + info.suffix());
+}
+
+// Where the file's transfers or accounts are: the workbook itself when it has the sheet, the
+// CSV file beside it when there is one; empty when the file carries none.
+QString extraTableOf(const QString &path, const QString &sheet)
+{
+    switch (sheetFormatOf(path)) {
+    case SheetFormat::Xlsx:
+        return xlsxSheetNames(path).contains(sheet) ? path : QString();
+    case SheetFormat::Csv:
+        return QFileInfo::exists(siblingPath(path, sheet)) ? siblingPath(path, sheet) : QString();
+    default:
+        return {};
+    }
 }
 
 // The kinds of file the ledger is exchanged in, in the order of the dialogs' filters: Excel
@@ -218,15 +260,362 @@ class RowProgress
 {
 public:
     RowProgress(Prompter &prompter, const QString &what, qint64 total)
-        : scope(prompter, what, total, true), watch([this](qint64 rows) { return !(stopped = stopped || !scope.step(rows)); })
+        : scope(prompter, what, total, true),
+          watch([this](qint64 rows) { return !(stopped = stopped || !scope.step(before + rows)); })
     {
     }
     bool stopped = false;
+    qint64 before = 0; // the rows of the statements before this one, of several
 
 private:
     ProgressScope scope;
     SheetProgress watch;
 };
+
+qint64 countOf(DbRecordset &ledgerRows, const QString &table)
+{
+    ledgerRows.Open(QStringLiteral("select count(*) from ") + table);
+    return textToInteger(ledgerRows.GetText(0));
+}
+
+// "SELECT columns INTO [Excel 8.0;…].sheet FROM source": the table written into the file at path.
+QString exportStatement(const QStringList &columns, const QString &path, bool gbk, const QString &sheet, const QString &source)
+{
+    return QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" INTO [Excel 8.0;")
+        + (gbk ? QStringLiteral("CharacterSet=936;") : QString()) + QStringLiteral("DATABASE=")
+        + QString(path).replace(u']', QLatin1String("]]")) + QStringLiteral("].") + sheet + QStringLiteral(" FROM ") + source;
+}
+
+QStringList titled(const QStringList &columns, const QStringList &titles)
+{
+    QStringList list;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        list.append(columns[i] + QStringLiteral(" as ") + titles[i]);
+    return list;
+}
+
+// The transfers and the accounts as the export writes them: the accounts by their names.
+QString transferExport(const QString &path, bool gbk)
+{
+    const QString nameOf = QStringLiteral("(select zhmc from zhsj where id=z.%1)");
+    return exportStatement(titled({QStringLiteral("z.rq"), nameOf.arg(QStringLiteral("zczh")), nameOf.arg(QStringLiteral("zrzh")),
+                                   QStringLiteral("z.je"), QStringLiteral("z.bz"), QStringLiteral("z.jyh"), QStringLiteral("z.tz")},
+                                  transferTitles),
+                           path, gbk, transferSheet, QStringLiteral("zzsj as z order by z.rq, z.id"));
+}
+
+QString accountExport(const QString &path, bool gbk)
+{
+    return exportStatement(titled({QStringLiteral("zhmc"), QStringLiteral("zhlx"), QStringLiteral("fz"), QStringLiteral("qcye"),
+                                   QStringLiteral("qcrq"), QStringLiteral("px"), QStringLiteral("gb"), QStringLiteral("bz")},
+                                  accountTitles),
+                           path, gbk, accountSheet, QStringLiteral("zhsj order by px, zhmc, id"));
+}
+
+// Why the export of the transfers or the accounts failed, naming the column the file cannot take.
+QString extraExportRefusal(const QString &sheet, const QStringList &sheetTitles, bool gbk)
+{
+    const SheetFault fault = lastSheetFault();
+    const QString what = sheetTitles.value(fault.column, QStringLiteral("文字"));
+    if (fault.kind == SheetFault::LongCell)
+        return QStringLiteral("导出数据失败！%1中的%2太长，文件中一项文字不能超过%3个字符！").arg(sheet, what).arg(fault.limit);
+    if (fault.kind == SheetFault::NoBytes)
+        return QStringLiteral("导出数据失败！%1中的%2有%3文件不能保存的字符，请改用 CSV UTF-8 导出！")
+            .arg(sheet, what, gbk ? QStringLiteral("GBK ") : QString());
+    return QStringLiteral("导出数据失败！");
+}
+
+// The files an export writes first, beside the chosen one (hidden, and keeping the extension that
+// says their kind), removed however the export ends.
+class PartFiles
+{
+public:
+    explicit PartFiles(const QString &target) : target(target) {}
+    ~PartFiles()
+    {
+        for (const QString &path : std::as_const(paths))
+            QFile::remove(path);
+    }
+    PartFiles(const PartFiles &) = delete;
+    PartFiles &operator=(const PartFiles &) = delete;
+    QString next()
+    {
+        const QFileInfo info(target);
+        paths.append(info.dir().filePath(QStringLiteral(".%1.part%2-%3.%4")
+                                             .arg(info.completeBaseName())
+                                             .arg(qint64(::getpid()))
+                                             .arg(paths.size() + 1)
+                                             .arg(info.suffix())));
+        QFile::remove(paths.last());
+        return paths.last();
+    }
+
+private:
+    QString target;
+    QStringList paths;
+};
+
+// ---- the import's transfers and accounts ----------------------------------------------------
+
+// A cell as text: numbers as a title reads them, a day as YYYY-MM-DD.
+QString cellText(const XlsValue &cell)
+{
+    if (cell.kind == XlsValue::Text)
+        return cell.text.trimmed();
+    if (cell.kind == XlsValue::Date)
+        return dateText(cell.date.date(), 1);
+    return cell.isNull() ? QString() : titleText(cell);
+}
+
+bool readDay(const XlsValue &cell, QDate *day)
+{
+    bool ok = false;
+    if (cell.kind == XlsValue::Date)
+        *day = cell.date.date();
+    else if (cell.kind == XlsValue::Number)
+        *day = serialToDate(cell.number, &ok).date();
+    else
+        *day = parseDateText(cell.text.trimmed(), &ok).date();
+    return day->isValid();
+}
+
+bool readCents(const XlsValue &cell, qint64 *cents)
+{
+    if (cell.kind == XlsValue::Number)
+        return amountCents(cell.number, cents);
+    return cell.kind == XlsValue::Text && typedCents(cell.text, cents);
+}
+
+// A yes or no: 1/0 (Jet's -1 too), 是/否, TRUE/FALSE; an empty cell is no.
+bool readFlag(const XlsValue &cell, bool *flag)
+{
+    if (cell.kind == XlsValue::Number || cell.kind == XlsValue::Boolean) {
+        *flag = cell.number != 0;
+        return cell.number == 0 || cell.number == 1 || cell.number == -1;
+    }
+    const QString text = cellText(cell).toLower();
+    static const QStringList yes{QStringLiteral("1"), QStringLiteral("-1"), QStringLiteral("是"), QStringLiteral("true")};
+    static const QStringList no{QString(), QStringLiteral("0"), QStringLiteral("否"), QStringLiteral("false")};
+    *flag = yes.contains(text);
+    return *flag || no.contains(text);
+}
+
+// One row of the transfers or the accounts, its cells found by their titles; its number as the
+// file counts rows, the title row 1.
+struct ExtraRow
+{
+    const QStringList &titles;
+    const QList<XlsValue> &cells;
+    qint64 number;
+    XlsValue cell(const QString &title) const { return cells.value(titles.indexOf(title)); }
+    QString text(const QString &title) const { return cellText(cell(title)); }
+};
+
+// Reads the table of transfers or accounts a row at a time; `take` answers the refusal of a row,
+// empty when it took it. The table needs the titles `needed`. Answers the refusal, the reading's
+// failure, or nothing.
+QString readExtraTable(const QString &file, const QString &sheet, const QStringList &needed,
+                       const std::function<QString(const ExtraRow &)> &take)
+{
+    QStringList titles;
+    QString refusal;
+    qint64 number = 1;
+    const bool read = readSheetTable(
+        file, sheet,
+        [&](const QStringList &names) {
+            titles = names;
+            for (const QString &title : needed)
+                if (!titles.contains(title))
+                    refusal = QStringLiteral("导入理财数据失败！%1表缺少“%2”列！").arg(sheet, title);
+            return refusal.isEmpty();
+        },
+        [&](QList<XlsValue> &cells) {
+            ++number;
+            if (rowIsEmpty(cells))
+                return true;
+            refusal = take({titles, cells, number});
+            return refusal.isEmpty();
+        });
+    if (!refusal.isEmpty())
+        return refusal;
+    return read ? QString() : QStringLiteral("导入理财数据失败！%1表不能读取！").arg(sheet);
+}
+
+// The ids of the ledger's accounts by name, as the ledger compares names, read as they are asked
+// for.
+class AccountIds
+{
+public:
+    explicit AccountIds(DbRecordset &rows) : rows(rows) {}
+    qint64 of(const QString &name)
+    {
+        if (const auto known = ids.constFind(name); known != ids.constEnd())
+            return *known;
+        const qint64 id = rows.Open(QStringLiteral("select id from zhsj where zhmc=") + quoteText(name)) && rows.RecordCount() > 0
+            ? rows.GetInteger(0)
+            : 0;
+        if (id > 0)
+            ids.insert(name, id);
+        return id;
+    }
+
+private:
+    DbRecordset &rows;
+    QHash<QString, qint64> ids;
+};
+
+// The accounts of the file the ledger has no account of that name for, made as the file
+// describes them; an account of the ledger keeps what it is. Answers the refusal or failure.
+QString importAccounts(DbConnection &ledgerDb, const QString &file, AccountIds &ids, qint64 *made)
+{
+    return readExtraTable(file, accountSheet, {accountTitles[0], accountTitles[1]}, [&](const ExtraRow &row) -> QString {
+        const auto refuse = [&row](const QString &title, const QString &why) {
+            return QStringLiteral("导入理财数据失败！账户表第%1行的%2“%3”%4").arg(row.number).arg(title, row.text(title), why);
+        };
+        Account a;
+        a.name = row.text(accountTitles[0]);
+        if (a.name.isEmpty())
+            return QStringLiteral("导入理财数据失败！账户表第%1行没有名称！").arg(row.number);
+        if (a.name.size() > accountNameLongest)
+            return QStringLiteral("导入理财数据失败！账户表第%1行的名称太长，不能超过%2个字符！").arg(row.number).arg(accountNameLongest);
+        a.kind = row.text(accountTitles[1]);
+        if (!accountKinds().contains(a.kind))
+            return refuse(accountTitles[1], QStringLiteral("不是账户类型，类型是%1之一！").arg(accountKinds().join(u'、')));
+        if (row.cell(accountTitles[2]).isNull())
+            a.debt = kindIsDebt(a.kind, a.name);
+        else if (!readFlag(row.cell(accountTitles[2]), &a.debt))
+            return refuse(accountTitles[2], QStringLiteral("不是 1 或 0！"));
+        if (!cellIsEmpty(row.cell(accountTitles[3])) && !readCents(row.cell(accountTitles[3]), &a.openingCents))
+            return refuse(accountTitles[3], QStringLiteral("不是金额！"));
+        if (!cellIsEmpty(row.cell(accountTitles[4])) && !readDay(row.cell(accountTitles[4]), &a.openingDay))
+            return refuse(accountTitles[4], QStringLiteral("不是日期！"));
+        if (!cellIsEmpty(row.cell(accountTitles[5]))) {
+            bool whole = false;
+            a.order = row.text(accountTitles[5]).toInt(&whole);
+            if (!whole)
+                return refuse(accountTitles[5], QStringLiteral("不是整数！"));
+        }
+        if (!readFlag(row.cell(accountTitles[6]), &a.closed))
+            return refuse(accountTitles[6], QStringLiteral("不是 1 或 0！"));
+        a.remark = row.text(accountTitles[7]);
+        if (ids.of(a.name) > 0)
+            return {};
+        const QString values = quoteText(a.name) + u',' + quoteText(a.kind) + u',' + QString::number(a.debt ? 1 : 0) + u','
+            + centsText(a.openingCents) + u',' + (a.openingDay.isValid() ? quoteText(dateText(a.openingDay, 1)) : QStringLiteral("null"))
+            + u',' + QString::number(a.order) + u',' + QString::number(a.closed ? 1 : 0) + u',' + quoteText(a.remark);
+        if (!ledgerDb.Execute(QStringLiteral("insert into zhsj(zhmc,zhlx,fz,qcye,qcrq,px,gb,bz) values (") + values + u')'))
+            return QStringLiteral("导入理财数据失败！");
+        ++*made;
+        return {};
+    });
+}
+
+// A row's account rides in front of its remark through the records' import, behind this
+// separator, so that it comes in with the very rows the import adds, as the import reads them.
+const QString accountSeparator = QString(QChar(0x1F));
+QString separatorAt(const QString &column)
+{
+    return QStringLiteral("instr(%1,%2)").arg(column, quoteText(accountSeparator));
+}
+// The account in front of the remark, and the remark behind it. Positions are counted with the
+// separator's length, 1: a number written out would reach the server as a bigint, which its
+// substr does not take.
+QString accountInFront(const QString &column)
+{
+    const QString one = QStringLiteral("length(") + quoteText(accountSeparator) + u')';
+    return QStringLiteral("trim(substr(%1,%2,%3-%2))").arg(column, one, separatorAt(column));
+}
+QString remarkBehind(const QString &column)
+{
+    const QString one = QStringLiteral("length(") + quoteText(accountSeparator) + u')';
+    return QStringLiteral("substr(%1,%3+%2)").arg(column, one, separatorAt(column));
+}
+
+// Gives the records that came in after lastId the accounts their rows named, making the
+// accounts the ledger lacks (of the kind their names suggest), and takes the names back out of
+// the remarks. An account line carries its record's day and signed amount, as setRecordAccount
+// writes it. Answers the refusal or failure.
+QString linkRecordAccounts(DbConnection &ledgerDb, DbRecordset &ledgerRows, qint64 lastId, AccountIds &ids, qint64 *made)
+{
+    const QString since = QStringLiteral(" where id>") + QString::number(lastId);
+    QStringList names;
+    if (!ledgerRows.OpenEach(QStringLiteral("select distinct ") + accountInFront(QStringLiteral("bz")) + QStringLiteral(" from lcsj")
+                                 + since + QStringLiteral(" and ") + separatorAt(QStringLiteral("bz")) + QStringLiteral(">1"),
+                             [&] { names.append(ledgerRows.GetText(0)); }))
+        return QStringLiteral("导入理财数据失败！");
+    for (const QString &named : std::as_const(names)) {
+        if (named.isEmpty() || ids.of(named) > 0)
+            continue;
+        if (named.size() > accountNameLongest)
+            return QStringLiteral("导入理财数据失败！账户“%1…”的名称太长，不能超过%2个字符！").arg(named.left(20)).arg(accountNameLongest);
+        Account wanted;
+        wanted.name = named;
+        wanted.kind = proposedAccount(named).kind;
+        wanted.debt = kindIsDebt(wanted.kind, named);
+        if (accountNamed(ledgerDb, ledgerRows, wanted) == 0)
+            return QStringLiteral("导入理财数据失败！");
+        ++*made;
+    }
+    if (!ledgerDb.Execute(QStringLiteral("insert into lczh(lcid,zhid,rq,je) select r.id, a.id, r.rq, r.srje-r.zcje from lcsj as r, zhsj as a where r.id>")
+                          + QString::number(lastId) + QStringLiteral(" and ") + separatorAt(QStringLiteral("r.bz"))
+                          + QStringLiteral(">1 and a.zhmc=") + accountInFront(QStringLiteral("r.bz")))
+        || !ledgerDb.Execute(QStringLiteral("update lcsj set bz=") + remarkBehind(QStringLiteral("bz")) + since + QStringLiteral(" and ")
+                             + separatorAt(QStringLiteral("bz")) + QStringLiteral(">0")))
+        return QStringLiteral("导入理财数据失败！");
+    return {};
+}
+
+// The transfers of the file the ledger did not hold before the import (same day, accounts,
+// amount and remark, or the same trade number), each naming accounts the ledger has. Answers the
+// refusal or failure.
+QString importTransfers(DbConnection &ledgerDb, DbRecordset &ledgerRows, const QString &file, AccountIds &ids, qint64 *added)
+{
+    ledgerRows.Open(QStringLiteral("select max(id) from zzsj"));
+    const QString held = QStringLiteral("select count(*) from zzsj where id<=") + QString::number(textToInteger(ledgerRows.GetText(0)));
+    const QStringList needed{transferTitles[0], transferTitles[1], transferTitles[2], transferTitles[3]};
+    return readExtraTable(file, transferSheet, needed, [&](const ExtraRow &row) -> QString {
+        const auto refuse = [&row](const QString &title, const QString &why) {
+            return QStringLiteral("导入理财数据失败！转账表第%1行的%2“%3”%4").arg(row.number).arg(title, row.text(title), why);
+        };
+        Transfer t;
+        if (cellIsEmpty(row.cell(transferTitles[0])))
+            return QStringLiteral("导入理财数据失败！转账表第%1行没有日期！").arg(row.number);
+        if (!readDay(row.cell(transferTitles[0]), &t.day))
+            return refuse(transferTitles[0], QStringLiteral("不是日期！"));
+        if (!readFlag(row.cell(transferTitles[6]), &t.adjustment))
+            return refuse(transferTitles[6], QStringLiteral("不是 1 或 0！"));
+        for (const auto &[title, id] : {std::pair{transferTitles[1], &t.from}, std::pair{transferTitles[2], &t.to}}) {
+            const QString named = row.text(title);
+            if (!named.isEmpty() && (*id = ids.of(named)) == 0)
+                return refuse(title, QStringLiteral("不是已有的账户！"));
+        }
+        if ((!t.adjustment && (t.from == 0 || t.to == 0)) || (t.from == 0 && t.to == 0))
+            return QStringLiteral("导入理财数据失败！转账表第%1行缺少转出账户或转入账户！").arg(row.number);
+        if (t.from == t.to)
+            return QStringLiteral("导入理财数据失败！转账表第%1行的转出账户和转入账户是同一个账户！").arg(row.number);
+        if (!readCents(row.cell(transferTitles[3]), &t.cents) || t.cents <= 0)
+            return refuse(transferTitles[3], QStringLiteral("不是大于0的金额！"));
+        t.remark = row.text(transferTitles[4]);
+        t.tradeNumber = tradeNumberKey(row.text(transferTitles[5]));
+        const auto side = [](const QString &column, qint64 id) {
+            return id > 0 ? column + u'=' + QString::number(id) : column + QStringLiteral(" is null");
+        };
+        QString same = QStringLiteral("rq=") + quoteText(dateText(t.day, 1)) + QStringLiteral(" and ") + side(QStringLiteral("zczh"), t.from)
+            + QStringLiteral(" and ") + side(QStringLiteral("zrzh"), t.to) + QStringLiteral(" and je=") + centsText(t.cents)
+            + QStringLiteral(" and coalesce(bz,'')=") + quoteText(t.remark);
+        if (!t.tradeNumber.isEmpty())
+            same = u'(' + same + QStringLiteral(") or jyh=") + quoteText(t.tradeNumber);
+        bool inserted = false;
+        if (!ledgerRows.Open(held + QStringLiteral(" and (") + same + u')'))
+            return QStringLiteral("导入理财数据失败！");
+        if (ledgerRows.GetInteger(0) > 0)
+            return {};
+        if (!insertTransfer(ledgerDb, ledgerRows, t, &inserted))
+            return QStringLiteral("导入理财数据失败！");
+        *added += inserted ? 1 : 0;
+        return {};
+    });
+}
 
 } // namespace
 
@@ -249,27 +638,61 @@ void exportLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
     const QString path = chosenExchangePath(picked, filter);
     if (path.isEmpty())
         return;
+    const SheetFormat format = sheetFormatOf(path);
+    const bool gbk = format == SheetFormat::Csv && filter == exchangeKinds.size() - 1;
+    // The transfers and accounts go into every .xlsx workbook, and beside a CSV file when the
+    // ledger has any; CSV files of an earlier export beside it go with the file they belong to.
+    const qint64 transfers = format == SheetFormat::Xls ? 0 : countOf(ledgerRows, AccountTable::transfers);
+    const qint64 accounts = format == SheetFormat::Xls ? 0 : countOf(ledgerRows, AccountTable::accounts);
+    const bool extras = format == SheetFormat::Xlsx || (format == SheetFormat::Csv && transfers + accounts > 0);
+    QStringList replaced{path};
+    if (format == SheetFormat::Csv)
+        replaced << siblingPath(path, transferSheet) << siblingPath(path, accountSheet);
     // .xlsx and CSV files take no further sheet: they are written anew, after a question.
-    if (sheetFormatOf(path) != SheetFormat::Xls && QFileInfo::exists(path)
-        && !prompter.askConfirm(QFileInfo(path).fileName() + QStringLiteral(" 已存在，是否替换？")))
+    QStringList there;
+    for (const QString &file : std::as_const(replaced))
+        if (QFileInfo::exists(file))
+            there.append(QFileInfo(file).fileName());
+    if (format != SheetFormat::Xls && !there.isEmpty()
+        && !prompter.askConfirm(there.join(QStringLiteral("、")) + QStringLiteral(" 已存在，是否替换？")))
         return;
-    QStringList list;
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        list.append(fields[i] + QStringLiteral(" as ") + titles[i]);
-    if (sheetFormatOf(path) != SheetFormat::Xls)
-        list.append(RecordColumn::trade + QStringLiteral(" as ") + tradeTitle);
-    const bool gbk = sheetFormatOf(path) == SheetFormat::Csv && filter == exchangeKinds.size() - 1;
-    const QString statement = QStringLiteral("SELECT ") + list.join(u',') + QStringLiteral(" INTO [Excel 8.0;")
-        + (gbk ? QStringLiteral("CharacterSet=936;") : QString()) + QStringLiteral("DATABASE=")
-        + QString(path).replace(u']', QLatin1String("]]")) + QStringLiteral("].lcsj FROM lcsj ");
-    RowProgress progress(prompter, QStringLiteral("正在导出数据……"), recordCount(ledgerRows));
-    const bool exported = ledgerDb.Execute(statement);
-    if (progress.stopped)
-        return; // the file stays as it was; the person knows why
-    if (exported)
-        prompter.showMessage(QStringLiteral("导出数据成功！"));
-    else
-        prompter.showMessage(exportRefusal(gbk));
+
+    QStringList list = titled(fields, titles);
+    if (format != SheetFormat::Xls)
+        list << RecordColumn::trade + QStringLiteral(" as ") + tradeTitle
+             << QStringLiteral("(select a.zhmc from lczh as k, zhsj as a where k.lcid=lcsj.id and a.id=k.zhid) as ") + accountTitle;
+    PartFiles parts(path);
+    // Each table goes into a file of its own beside the chosen one first; the chosen file (and
+    // those beside it) change only once every table is written.
+    const QStringList written{format == SheetFormat::Xls ? path : parts.next(), extras ? parts.next() : QString(),
+                              extras ? parts.next() : QString()};
+    const qint64 records = recordCount(ledgerRows);
+    RowProgress progress(prompter, QStringLiteral("正在导出数据……"), records + (extras ? transfers + accounts : 0));
+    if (!ledgerDb.Execute(exportStatement(list, written[0], gbk, QStringLiteral("lcsj"), QStringLiteral("lcsj ")))) {
+        if (!progress.stopped) // else the file stays as it was; the person knows why
+            prompter.showMessage(exportRefusal(gbk));
+        return;
+    }
+    if (extras) {
+        progress.before = records;
+        const bool transfersWritten = ledgerDb.Execute(transferExport(written[1], gbk));
+        if (!transfersWritten && !progress.stopped)
+            prompter.showMessage(extraExportRefusal(transferSheet, transferTitles, gbk));
+        progress.before += transfers;
+        const bool accountsWritten = transfersWritten && ledgerDb.Execute(accountExport(written[2], gbk));
+        if (transfersWritten && !accountsWritten && !progress.stopped)
+            prompter.showMessage(extraExportRefusal(accountSheet, accountTitles, gbk));
+        if (!accountsWritten)
+            return;
+    }
+    bool placed = true;
+    if (format == SheetFormat::Xlsx) {
+        placed = joinXlsxFiles(path, written);
+    } else if (format == SheetFormat::Csv) {
+        for (qsizetype i = 0; placed && i < replaced.size(); ++i)
+            placed = written[i].isEmpty() ? !QFileInfo::exists(replaced[i]) || QFile::remove(replaced[i]) : moveFile(written[i], replaced[i]);
+    }
+    prompter.showMessage(placed ? QStringLiteral("导出数据成功！") : QStringLiteral("导出数据失败！"));
 }
 
 void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &prompter,
@@ -286,6 +709,13 @@ void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
     const qint64 before = recordCount(ledgerRows);
     ledgerRows.Open(QStringLiteral("select max(id) from lcsj"));
     const qint64 lastId = textToInteger(ledgerRows.GetText(0));
+    const QStringList recordTitles = recordTitlesOf(path);
+    // A trade number held already makes the row a record held, whatever else it says; an empty
+    // one is none.
+    const bool trades = recordTitles.contains(tradeTitle);
+    const bool withAccounts = recordTitles.contains(accountTitle);
+    const QString accountFile = extraTableOf(path, accountSheet);
+    const QString transferFile = extraTableOf(path, transferSheet);
 
     // A large file is a large change: the ledger as it was is kept aside first.
     if (!takeSafetyCopyBeforeImport(ledgerDb, path, prompter))
@@ -296,28 +726,43 @@ void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
         prompter.showMessage(QStringLiteral("导入理财数据失败！"));
         return;
     }
+    const auto refuse = [&](const QString &message) {
+        ledgerDb.RollbackTrans();
+        prompter.showMessage(message);
+    };
+    // The accounts first: the records and the transfers name them.
+    AccountIds accountIds(ledgerRows);
+    qint64 accountsMade = 0;
+    if (!accountFile.isEmpty()) {
+        if (const QString refusal = importAccounts(ledgerDb, accountFile, accountIds, &accountsMade); !refusal.isEmpty())
+            return refuse(refusal);
+    }
     bool imported = false;
     {
         RowProgress progress(prompter, QStringLiteral("正在导入数据……"), 0);
-        // A trade number held already makes the row a record held, whatever else it says; an
-        // empty one is none.
-        const bool trades = carriesTradeNumbers(path);
-        imported = ledgerDb.ImportTableMapped(
-            path, QStringLiteral("lcsj"), trades ? fields + QStringList{RecordColumn::trade} : fields,
-            trades ? importDuplicateFilter + QStringLiteral(" or jyh=ek.") + tradeTitle : importDuplicateFilter,
-            QStringLiteral("lcsj"),
-            trades ? importColumns + QStringList{QStringLiteral("nullif(ek.") + tradeTitle + QStringLiteral(",'')")}
-                   : importColumns);
-        if (progress.stopped) {
-            ledgerDb.RollbackTrans();
-            prompter.showMessage(QStringLiteral("已取消导入，没有导入任何记录！"));
-            return;
+        QStringList sheetFields = fields;
+        QStringList sheetColumns = importColumns;
+        QString filter = importDuplicateFilter;
+        if (withAccounts)
+            sheetColumns[6] = QStringLiteral("ek.") + accountTitle + QStringLiteral(" & ") + quoteText(accountSeparator)
+                + QStringLiteral(" & ek.备注");
+        if (trades) {
+            sheetFields.append(RecordColumn::trade);
+            sheetColumns.append(QStringLiteral("nullif(ek.") + tradeTitle + QStringLiteral(",'')"));
+            filter += QStringLiteral(" or jyh=ek.") + tradeTitle;
         }
+        imported = ledgerDb.ImportTableMapped(path, QStringLiteral("lcsj"), sheetFields, filter, QStringLiteral("lcsj"), sheetColumns);
+        if (progress.stopped)
+            return refuse(QStringLiteral("已取消导入，没有导入任何记录！"));
     }
     if (!imported) {
         ledgerDb.RollbackTrans();
         showImportFailure(prompter, path);
         return;
+    }
+    if (withAccounts) {
+        if (const QString refusal = linkRecordAccounts(ledgerDb, ledgerRows, lastId, accountIds, &accountsMade); !refusal.isEmpty())
+            return refuse(refusal);
     }
     const qint64 longRemarks = longRemarksSince(ledgerRows, lastId);
     const qint64 dayless = longRemarks == 0 ? daylessSince(ledgerDb, ledgerRows, lastId) : 0;
@@ -330,30 +775,27 @@ void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
         return;
     }
     // The new types, names and persons join the entry page's lists with the rows that bring them.
-    if (!learnLookupsSince(ledgerDb, lastId)) {
-        ledgerDb.RollbackTrans();
-        prompter.showMessage(QStringLiteral("导入理财数据失败！"));
-        return;
-    }
+    if (!learnLookupsSince(ledgerDb, lastId))
+        return refuse(QStringLiteral("导入理财数据失败！"));
     const qint64 tooLarge = tooLargeAmountsSince(ledgerRows, lastId);
-    if (tooLarge < 0) {
-        ledgerDb.RollbackTrans();
-        prompter.showMessage(QStringLiteral("导入理财数据失败！"));
-        return;
+    if (tooLarge < 0)
+        return refuse(QStringLiteral("导入理财数据失败！"));
+    if (tooLarge > 0)
+        return refuse(QStringLiteral("导入理财数据失败！表中有超出范围的金额，金额不能大于") + amountLimitText + QStringLiteral("。"));
+    qint64 transfersAdded = 0;
+    if (!transferFile.isEmpty()) {
+        if (const QString refusal = importTransfers(ledgerDb, ledgerRows, transferFile, accountIds, &transfersAdded); !refusal.isEmpty())
+            return refuse(refusal);
     }
-    if (tooLarge > 0) {
-        ledgerDb.RollbackTrans();
-        prompter.showMessage(QStringLiteral("导入理财数据失败！表中有超出范围的金额，金额不能大于") + amountLimitText
-                             + QStringLiteral("。"));
-        return;
-    }
-    if (!ledgerDb.CommitTrans()) {
-        ledgerDb.RollbackTrans();
-        prompter.showMessage(QStringLiteral("导入理财数据失败！"));
-        return;
-    }
+    if (!ledgerDb.CommitTrans())
+        return refuse(QStringLiteral("导入理财数据失败！"));
     const qint64 added = recordCount(ledgerRows) - before;
-    prompter.showMessage(QStringLiteral("导入理财数据成功！共 ") + QString::number(added) + QStringLiteral(" 个记录"));
+    QString message = QStringLiteral("导入理财数据成功！共 ") + QString::number(added) + QStringLiteral(" 个记录");
+    if (transfersAdded > 0)
+        message += QStringLiteral("，%1 笔转账").arg(transfersAdded);
+    if (accountsMade > 0)
+        message += QStringLiteral("，新建 %1 个账户").arg(accountsMade);
+    prompter.showMessage(message);
     if (refreshView)
         refreshView();
 }

@@ -10,9 +10,12 @@
 
 // Asks for the file, proposing "理财数据(<today>)", and writes every record into it: into the
 // worksheet lcsj of an Excel 97-2003 workbook (continued on lcsj2, lcsj3, … beyond 65,535
-// records), a new .xlsx workbook, or CSV text in UTF-8 or GBK, as the chosen filter or the
-// name's extension says. The export reports its progress and stops when asked, leaving the
-// file as it was.
+// records, in its seven columns), a new .xlsx workbook, or CSV text in UTF-8 or GBK, as the
+// chosen filter or the name's extension says. An .xlsx or CSV record carries its trade number
+// and its account's name too; an .xlsx workbook holds the transfers and the accounts in the
+// worksheets 转账 and 账户, and the CSV files "<name>_转账.csv" and "<name>_账户.csv" beside a
+// CSV file hold them when the ledger has any. The export reports its progress and stops when
+// asked, leaving the files as they were.
 void exportLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &prompter);
 
 // The path an export writes: a name whose extension names no kind of file the program writes
@@ -20,8 +23,11 @@ void exportLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
 QString chosenExchangePath(const QString &path, int filter);
 
 // Asks twice and for the file (.xls, .xlsx or CSV), adds its new rows and tells how many came
-// in; the view is refreshed after a successful import. The import reports its progress and stops
-// when asked, leaving the ledger as it was.
+// in; the view is refreshed after a successful import. The accounts an export wrote beside the
+// records come in first, matched by name (the ledger's own stay as they are), then the records
+// with their accounts, then the transfers the ledger does not hold yet; a cell none of these can
+// take refuses the whole file, naming its row. The import reports its progress and stops when
+// asked, leaving the ledger as it was.
 void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &prompter,
                   const std::function<void()> &refreshView);
 

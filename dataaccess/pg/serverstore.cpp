@@ -490,7 +490,37 @@ bool readFromFile(ServerLink *link, const QString &file, const QString &destinat
     const QString schema = schemaFor(fileName(destination));
     if (!beginOn(link, destination))
         return false;
-    for (const QString &table : tablesOf(link, schema)) {
+    const QStringList serverTables = tablesOf(link, schema);
+    // A table the file has and the database on the server lacks (a database made by an earlier
+    // version and not opened since) cannot take the file's rows: the copy is refused rather than
+    // made without them. An empty one loses nothing.
+    std::unique_ptr<EngineCursor> fileTables = engine->openNativeRows(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"), {});
+    QStringList lacking;
+    QByteArray pool;
+    while (fileTables && fileTables->next()) {
+        pool.resize(0);
+        const DbCell cell = fileTables->read(0, pool);
+        const QString table = QString::fromUtf8(pool.constData() + cell.integer, qsizetype(cell.real));
+        if (!serverTables.contains(table.toLower()))
+            lacking.append(table);
+    }
+    if (!fileTables || fileTables->failed()) {
+        storeError() = engine->lastError();
+        link->runScript(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    fileTables.reset();
+    for (const QString &table : std::as_const(lacking)) {
+        std::unique_ptr<EngineCursor> any = engine->openNativeRows(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quotedName(table)), {});
+        if (!any || any->next() || any->failed()) {
+            storeError() = QStringLiteral("the database on the server has no table %1 for the rows of the file").arg(table);
+            qCWarning(logData).noquote() << "database server:" << storeError();
+            link->runScript(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    for (const QString &table : serverTables) {
         const QString target = quotedName(schema) + u'.' + quotedName(table);
         if (!link->run(QStringLiteral("DELETE FROM ") + target))
             return fail(link);

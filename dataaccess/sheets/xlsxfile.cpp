@@ -814,3 +814,54 @@ bool writeXlsxFile(const QString &path, const QString &sheet, const QList<XlsCol
         return fail(error, QStringLiteral("%1 cannot be written: %2").arg(path, save.errorString()));
     return true;
 }
+
+bool joinXlsxFiles(const QString &path, const QStringList &parts, QString *error)
+{
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(path, save.errorString()));
+    QuaZip zip(&save);
+    zip.setAutoClose(false); // the file is committed below, or dropped
+    if (!zip.open(QuaZip::mdCreate))
+        return fail(error, QStringLiteral("%1 cannot be written").arg(path));
+    const auto abandon = [&](const QString &text) {
+        save.cancelWriting();
+        zip.close();
+        return fail(error, text);
+    };
+    QStringList names;
+    for (const QString &from : parts) {
+        QuaZip source;
+        Book book;
+        if (!openBook(source, from, &book, false, error))
+            return abandon(error ? *error : QString());
+        for (qsizetype i = 0; i < book.names.size(); ++i) {
+            if (names.contains(book.names.at(i), Qt::CaseInsensitive))
+                return abandon(QStringLiteral("two worksheets are named %1").arg(book.names.at(i)));
+            names.append(book.names.at(i));
+            // The worksheet's XML goes over as it is, a piece at a time.
+            QuaZipFile in(&source);
+            QuaZipFile out(&zip);
+            if (!source.setCurrentFile(book.parts.at(i), QuaZip::csInsensitive) || !in.open(QIODevice::ReadOnly)
+                || !out.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/worksheets/sheet%1.xml").arg(names.size())),
+                             nullptr, 0, Z_DEFLATED, 1))
+                return abandon(QStringLiteral("the worksheet %1 of %2 cannot be copied").arg(book.names.at(i), from));
+            QByteArray piece(1 << 16, Qt::Uninitialized);
+            bool copied = true;
+            for (qint64 got; copied && (got = in.read(piece.data(), piece.size())) != 0;)
+                copied = got > 0 && out.write(piece.constData(), got) == got;
+            in.close();
+            out.close();
+            if (!copied || in.getZipError() != 0 || out.getZipError() != 0)
+                return abandon(QStringLiteral("the worksheet %1 of %2 cannot be copied").arg(book.names.at(i), from));
+        }
+    }
+    if (names.isEmpty())
+        return abandon(QStringLiteral("a workbook needs a worksheet"));
+    if (!writePackage(zip, names))
+        return abandon(QStringLiteral("%1 cannot be written").arg(path));
+    zip.close();
+    if (zip.getZipError() != 0 || !save.commit())
+        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(path, save.errorString()));
+    return true;
+}

@@ -21,3 +21,9 @@ bool readXlsxRows(const QString &path, const QString &sheet, const RowSink &sink
 // a Stop or a bad row leaves it as it was.
 bool writeXlsxFile(const QString &path, const QString &sheet, const QList<XlsColumn> &columns,
                    const RowSource &source, QString *error = nullptr);
+
+// Writes one workbook holding the worksheets of the workbooks at `parts`, in their order and
+// under their names, so that tables written one at a time (writeXlsxFile) travel as one file.
+// The parts must be workbooks writeXlsxFile wrote: their cells hold their texts and use its
+// styles. The file replaces one at path only once it is whole; the parts stay as they are.
+bool joinXlsxFiles(const QString &path, const QStringList &parts, QString *error = nullptr);

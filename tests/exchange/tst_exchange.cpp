@@ -1,11 +1,14 @@
 // The backup page's commands and the older-version migration, on real ledger files.
 #include "dataaccess/ledgerfixture.h"
+#include "accountsfixture.h"
 #include "sessionfixture.h"
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "common/gbk.h"
 #include "dataaccess/sheets/sheetfile.h"
 #include "dataaccess/sheets/xlsfile.h"
+#include "dataaccess/sheets/xlsxfile.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/pg/serverstore.h"
 #include "exchange/backup.h"
@@ -35,7 +38,17 @@ private slots:
     void everyKindComesBackExactly();
     void exportNamesTheRecordItCannotWrite_data();
     void exportNamesTheRecordItCannotWrite();
+    void accountsAndTransfersComeBack_data();
+    void accountsAndTransfersComeBack();
+    void xlsKeepsItsSevenColumns();
+    void csvFilesBesideOnlyWithAccounts();
+    void badAccountCellsAreRefused_data();
+    void badAccountCellsAreRefused();
+    void recordsBringTheAccountsTheyName();
     void backupAndRestore();
+    void backupAndRestoreCarryAccounts();
+    void serverCopyLackingATable_data();
+    void serverCopyLackingATable();
     void restoreWithAnOlderPassword();
     void restoreRefusals_data();
     void restoreRefusals();
@@ -51,6 +64,7 @@ private:
     QString olderVersionFile(const QString &name, const QString &user, const QString &password, const QStringList &records);
     QStringList ledger();
     QStringList importTwice(const QString &path);
+    QString importFile(const QString &path);
     QTemporaryDir *dir = nullptr;
     Session session;
     ScriptedPrompter prompter;
@@ -405,6 +419,275 @@ void TestExchange::exportNamesTheRecordItCannotWrite()
     QCOMPARE(prompter.messages,
              QStringList{"导出数据失败！2012-11-06的记录“生活 午餐”的备注太长，文件中一项文字不能超过32767个字符！"});
     QVERIFY(!QFile::exists(path));
+}
+
+QString TestExchange::importFile(const QString &path)
+{
+    prompter.answers = {true, true};
+    prompter.files = {path};
+    importLedger(userConnection, userRecordset, prompter, {});
+    return prompter.messages.value(prompter.messages.size() - 1);
+}
+
+// The accounts, the account of each record and the transfers go out with the records and come
+// back into an emptied ledger as they were, to the balances; a second import adds nothing, and
+// a transfer is held by its trade number even after its remark changed.
+void TestExchange::accountsAndTransfersComeBack_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("xlsx") << "out.xlsx" << 1;
+    QTest::newRow("csv utf-8") << "out.csv" << 2;
+    QTest::newRow("csv gbk") << "out.csv" << 3;
+}
+
+void TestExchange::accountsAndTransfersComeBack()
+{
+    QFETCH(QString, file);
+    QFETCH(int, filter);
+    accountsfixture::addAccountsAndTransfers(userConnection, userRecordset);
+    const QDate day(2024, 12, 31);
+    const QStringList before = accountsfixture::accountsView(userRecordset, day);
+    QVERIFY(before.contains("余额|现金|1090.70") && before.contains("余额|招行信用卡|-356.78"));
+    const QString path = dir->filePath(file);
+    prompter.files = {path};
+    prompter.filterChoice = filter;
+    exportLedger(userConnection, userRecordset, prompter);
+    QCOMPARE(prompter.messages, QStringList{"导出数据成功！"});
+    QStringList titles;
+    readSheetTable(path, "lcsj", [&](const QStringList &names) { titles = names; return false; }, [](QList<XlsValue> &) { return false; });
+    QCOMPARE(titles.mid(7), (QStringList{"交易号", "账户"}));
+    if (file.endsWith(".xlsx")) {
+        QCOMPARE(xlsxSheetNames(path), (QStringList{"lcsj", "转账", "账户"}));
+    } else {
+        const QByteArray transfers = fileBytes(dir->filePath("out_转账.csv"));
+        const QByteArray accounts = fileBytes(dir->filePath("out_账户.csv"));
+        const QByteArray start = filter == 3 ? QByteArray() : QByteArray("\xEF\xBB\xBF");
+        QVERIFY(transfers.startsWith(start + (filter == 3 ? toGbk("日期,转出账户,转入账户,金额,备注,交易号,调整") : QByteArray("日期,转出账户,转入账户,金额,备注,交易号,调整"))));
+        QVERIFY(accounts.startsWith(start + (filter == 3 ? toGbk("名称,类型,负债,期初余额,期初日期,顺序,已关闭,备注") : QByteArray("名称,类型,负债,期初余额,期初日期,顺序,已关闭,备注"))));
+    }
+    // No part of the export is left beside the file.
+    QCOMPARE(QDir(dir->path()).entryList({".*part*"}, QDir::Files | QDir::Hidden), QStringList());
+
+    QVERIFY(accountsfixture::emptyLedger(userConnection));
+    QCOMPARE(importFile(path), "导入理财数据成功！共 6 个记录，6 笔转账，新建 6 个账户");
+    QCOMPARE(accountsfixture::accountsView(userRecordset, day), before);
+    QVERIFY(userConnection.Execute("update zzsj set bz='改过' where jyh='T20240115001'"));
+    QCOMPARE(importFile(path), "导入理财数据成功！共 0 个记录");
+    QCOMPARE(rowsOf(userRecordset, "select count(*) as n from zzsj", {"n"}), QStringList{"6"});
+    QCOMPARE(rowsOf(userRecordset, "select count(*) as n from lczh", {"n"}), QStringList{"5"});
+    // The accounts the ledger has keep what they are: an account of the file matches by name.
+    QVERIFY(userConnection.Execute("update zhsj set qcye=1, zhlx='其他' where zhmc='现金'"));
+    QVERIFY(userConnection.Execute("delete from zzsj"));
+    QCOMPARE(importFile(path), "导入理财数据成功！共 0 个记录，6 笔转账");
+    QCOMPARE(rowsOf(userRecordset, "select zhlx, qcye from zhsj where zhmc='现金'", {"zhlx", "qcye"}), QStringList{"其他|1"});
+}
+
+// The Excel 97-2003 workbook keeps the seven columns the Windows program reads, and no sheet more.
+void TestExchange::xlsKeepsItsSevenColumns()
+{
+    accountsfixture::addAccountsAndTransfers(userConnection, userRecordset);
+    const QString path = dir->filePath("out.xls");
+    prompter.files = {path};
+    prompter.filterChoice = 0;
+    exportLedger(userConnection, userRecordset, prompter);
+    QCOMPARE(prompter.messages, QStringList{"导出数据成功！"});
+    QCOMPARE(xlsSheetNames(path), QStringList{"lcsj"});
+    QStringList titles;
+    int rows = 0;
+    QVERIFY(readSheetTable(path, "lcsj", [&](const QStringList &names) { titles = names; return true; },
+                           [&](QList<XlsValue> &cells) { rows += cells.size() == 7; return true; }));
+    QCOMPARE(titles, (QStringList{"项目类型", "项目名称", "支出金额", "收入金额", "人员", "日期", "备注"}));
+    QCOMPARE(rows, 6);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.xls"});
+    // It comes back as records alone.
+    QVERIFY(accountsfixture::emptyLedger(userConnection));
+    QCOMPARE(importFile(path), "导入理财数据成功！共 6 个记录");
+    QCOMPARE(rowsOf(userRecordset, "select (select count(*) from zhsj) + (select count(*) from lczh) as n from yhsj", {"n"}),
+             QStringList{"0"});
+}
+
+// The CSV files of transfers and accounts are written beside the chosen one only when the ledger
+// has any; those of an earlier export go with the file they belong to, after the question.
+void TestExchange::csvFilesBesideOnlyWithAccounts()
+{
+    addRecords({"'生活','早餐',12.50,0,'张三','2012-11-05','豆浆'"});
+    const QString path = dir->filePath("a.csv");
+    prompter.files = {path};
+    prompter.filterChoice = 2;
+    exportLedger(userConnection, userRecordset, prompter);
+    QCOMPARE(prompter.messages, QStringList{"导出数据成功！"});
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.csv"});
+    QVERIFY(writeFileBytes(dir->filePath("a_转账.csv"), "日期,转出账户,转入账户,金额\r\n2012-11-05,甲,乙,1\r\n"));
+    prompter.answers = {true};
+    prompter.files = {path};
+    exportLedger(userConnection, userRecordset, prompter);
+    QCOMPARE(prompter.questions, QStringList{"a.csv、a_转账.csv 已存在，是否替换？"});
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.csv"});
+
+    QVERIFY(accountsfixture::addAccount(userConnection, userRecordset, "现金", "现金", false, 5000, QDate(2012, 1, 1), 0));
+    prompter.answers = {true};
+    prompter.files = {path};
+    exportLedger(userConnection, userRecordset, prompter);
+    QCOMPARE(prompter.questions.last(), "a.csv 已存在，是否替换？");
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.csv", "a_账户.csv", "a_转账.csv"}));
+    QCOMPARE(QString::fromUtf8(fileBytes(dir->filePath("a_账户.csv"))),
+             QString("\xEF\xBB\xBF名称,类型,负债,期初余额,期初日期,顺序,已关闭,备注\r\n现金,现金,0,50,2012-01-01,0,0,\"\"\r\n"));
+}
+
+// A cell of the accounts or transfers that the ledger cannot take refuses the whole file with its
+// row, and nothing of it comes in.
+void TestExchange::badAccountCellsAreRefused_data()
+{
+    QTest::addColumn<QString>("recordAccount"); // the account of the file's one record
+    QTest::addColumn<QString>("accounts");      // the rows of a_账户.csv after its titles
+    QTest::addColumn<QString>("transfers");     // a_转账.csv whole; empty: no such file
+    QTest::addColumn<QString>("message");
+    const QString fine = "现金,现金,0,100,2024-01-01,1,0,\r\n银行,储蓄卡,0,0,,2,0,\r\n";
+    const QString titles = "日期,转出账户,转入账户,金额,备注,交易号,调整\r\n";
+    const QString refused = "导入理财数据失败！";
+    QTest::newRow("unknown kind") << "现金" << "现金,钱袋,0,0,,0,0,\r\n" << ""
+                                  << refused + "账户表第2行的类型“钱袋”不是账户类型，类型是现金、储蓄卡、信用卡、支付宝、微信、投资、其他之一！";
+    QTest::newRow("an opening balance that is no amount") << "现金" << "现金,现金,0,十元,,0,0,\r\n" << ""
+                                                          << refused + "账户表第2行的期初余额“十元”不是金额！";
+    QTest::newRow("an opening day that is no day") << "现金" << "现金,现金,0,10,明天,0,0,\r\n" << ""
+                                                   << refused + "账户表第2行的期初日期“明天”不是日期！";
+    QTest::newRow("a debt neither yes nor no") << "现金" << "现金,现金,也许,10,,0,0,\r\n" << ""
+                                               << refused + "账户表第2行的负债“也许”不是 1 或 0！";
+    QTest::newRow("an order that is no number") << "现金" << "现金,现金,0,10,,第一,0,\r\n" << ""
+                                                << refused + "账户表第2行的顺序“第一”不是整数！";
+    QTest::newRow("an account without a name") << "现金" << fine + ",储蓄卡,0,0,,0,0,\r\n" << ""
+                                                << refused + "账户表第4行没有名称！";
+    QTest::newRow("a record's account name too long") << QString(51, u'账') << fine << ""
+                                                      << refused + "账户“" + QString(20, u'账') + "…”的名称太长，不能超过50个字符！";
+    QTest::newRow("a transfer to an unknown account") << "现金" << fine << titles + "2024-01-03,现金,不存在,100,,,0\r\n"
+                                                      << refused + "转账表第2行的转入账户“不存在”不是已有的账户！";
+    QTest::newRow("an amount that is no number") << "现金" << fine << titles + "2024-01-03,现金,银行,一百,,,0\r\n"
+                                                 << refused + "转账表第2行的金额“一百”不是大于0的金额！";
+    QTest::newRow("an amount of nothing") << "现金" << fine << titles + "2024-01-03,现金,银行,0,,,0\r\n"
+                                          << refused + "转账表第2行的金额“0”不是大于0的金额！";
+    QTest::newRow("a transfer without a day") << "现金" << fine << titles + "2024-01-03,现金,银行,5,,,0\r\n,现金,银行,5,,,0\r\n"
+                                              << refused + "转账表第3行没有日期！";
+    QTest::newRow("a day that is no day") << "现金" << fine << titles + "昨天,现金,银行,5,,,0\r\n"
+                                          << refused + "转账表第2行的日期“昨天”不是日期！";
+    QTest::newRow("a transfer of one side") << "现金" << fine << titles + "2024-01-03,现金,,5,,,0\r\n"
+                                            << refused + "转账表第2行缺少转出账户或转入账户！";
+    QTest::newRow("an adjustment of no side") << "现金" << fine << titles + "2024-01-03,,,5,,,1\r\n"
+                                              << refused + "转账表第2行缺少转出账户或转入账户！";
+    QTest::newRow("from and to the same") << "现金" << fine << titles + "2024-01-03,现金,现金,5,,,0\r\n"
+                                          << refused + "转账表第2行的转出账户和转入账户是同一个账户！";
+    QTest::newRow("an adjustment neither yes nor no") << "现金" << fine << titles + "2024-01-03,现金,银行,5,,,2\r\n"
+                                                      << refused + "转账表第2行的调整“2”不是 1 或 0！";
+    QTest::newRow("a column missing") << "现金" << fine << "日期,转出账户,转入账户\r\n2024-01-03,现金,银行\r\n"
+                                      << refused + "转账表缺少“金额”列！";
+}
+
+void TestExchange::badAccountCellsAreRefused()
+{
+    QFETCH(QString, recordAccount);
+    QFETCH(QString, accounts);
+    QFETCH(QString, transfers);
+    QFETCH(QString, message);
+    const QString path = dir->filePath("a.csv");
+    QVERIFY(writeFileBytes(path, ("项目类型,项目名称,支出金额,收入金额,人员,日期,备注,交易号,账户\r\n生活,早餐,12.5,0,张三,2024-01-02,,,"
+                                  + recordAccount + "\r\n").toUtf8()));
+    QVERIFY(writeFileBytes(dir->filePath("a_账户.csv"), ("名称,类型,负债,期初余额,期初日期,顺序,已关闭,备注\r\n" + accounts).toUtf8()));
+    if (!transfers.isEmpty())
+        QVERIFY(writeFileBytes(dir->filePath("a_转账.csv"), transfers.toUtf8()));
+    prompter.answers = {true, true};
+    prompter.files = {path};
+    importLedger(userConnection, userRecordset, prompter, [] { QFAIL("the view is refreshed after a refused import"); });
+    QCOMPARE(prompter.messages, QStringList{message});
+    QCOMPARE(rowsOf(userRecordset,
+                    "select (select count(*) from lcsj) + (select count(*) from zhsj) + (select count(*) from zzsj)"
+                    " + (select count(*) from lczh) as n from yhsj",
+                    {"n"}),
+             QStringList{"0"});
+}
+
+// A file whose records name accounts the ledger lacks, with no accounts beside it (a sheet typed
+// by hand), makes them of the kind their names suggest; the remarks come in as they were.
+void TestExchange::recordsBringTheAccountsTheyName()
+{
+    QVERIFY(accountsfixture::addAccount(userConnection, userRecordset, "现金", "现金", false, 5000, QDate(2024, 1, 1), 0));
+    const QString path = dir->filePath("a.csv");
+    QVERIFY(writeFileBytes(path, "项目类型,项目名称,支出金额,收入金额,人员,日期,备注,账户\r\n"
+                                 "生活,早餐,8,0,张三,2024-01-02,豆浆,微信零钱\r\n"
+                                 "生活,超市,100,0,张三,2024-01-02,,招商银行信用卡\r\n"
+                                 "生活,午餐,20,0,张三,2024-01-03,\"账户,不在这里\", 现金 \r\n"
+                                 "生活,晚餐,30,0,张三,2024-01-03,,\r\n"));
+    QCOMPARE(importFile(path), "导入理财数据成功！共 4 个记录，新建 2 个账户");
+    const QStringList view = accountsfixture::accountsView(userRecordset, QDate(2024, 12, 31));
+    QCOMPARE(view.filter(QRegularExpression("^(账户|记录|余额)")),
+             (QStringList{"账户|微信零钱|微信|0|0.00||0|0|", "账户|现金|现金|0|50.00|2024-01-01|0|0|", "账户|招商银行信用卡|信用卡|1|0.00||0|0|",
+                          "记录|2024-01-02|早餐|8.00|0.00|豆浆|微信零钱", "记录|2024-01-02|超市|100.00|0.00||招商银行信用卡",
+                          "记录|2024-01-03|午餐|20.00|0.00|账户,不在这里|现金", "记录|2024-01-03|晚餐|30.00|0.00||-",
+                          "余额|微信零钱|-8.00", "余额|招商银行信用卡|-100.00", "余额|现金|30.00"}));
+    QCOMPARE(importFile(path), "导入理财数据成功！共 0 个记录");
+    QCOMPARE(accountsfixture::accountsView(userRecordset, QDate(2024, 12, 31)), view);
+}
+
+// A backup holds the accounts, transfers, the records' accounts and the remembered payment
+// methods; restored into an emptied ledger it gives them back, to the balances. On the server
+// the backup is the database written into a file and the restore the file read back into it.
+void TestExchange::backupAndRestoreCarryAccounts()
+{
+    accountsfixture::addAccountsAndTransfers(userConnection, userRecordset);
+    const QDate day(2024, 12, 31);
+    const QStringList before = accountsfixture::accountsView(userRecordset, day, true);
+    const QString backup = dir->filePath("accounts.lcabak");
+    prompter.files = {backup};
+    backupLedger(session, prompter);
+    QCOMPARE(prompter.messages, QStringList{"备份数据成功！"});
+    QVERIFY(accountsfixture::emptyLedger(userConnection));
+    prompter = ScriptedPrompter();
+    prompter.answers = {true, true};
+    prompter.files = {backup};
+    QCOMPARE(restoreLedger(userConnection, userRecordset, auxConnection, auxRecordset, session, prompter, logOut), RestoreState::Idle);
+    QCOMPARE(prompter.messages, QStringList{"恢复数据成功！\n已退出登录，请重新登录！"});
+    QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
+    QCOMPARE(accountsfixture::accountsView(userRecordset, day, true), before);
+    // The accounts go on counting after the restored ones.
+    const qint64 next = accountsfixture::addAccount(userConnection, userRecordset, "新账户", "其他", false, 0, QDate(), 0);
+    QVERIFY(next > 0);
+    QCOMPARE(rowsOf(userRecordset, "select count(*) as n from zhsj where id>=" + QString::number(next), {"n"}), QStringList{"1"});
+}
+
+// A database on the server that lacks a table of the file (made by an earlier version and not
+// opened since) refuses the file's rows of it rather than dropping them; a table with no rows
+// loses nothing and the copy goes ahead.
+void TestExchange::serverCopyLackingATable_data()
+{
+    QTest::addColumn<bool>("transfers");
+    QTest::newRow("the file's transfers") << true;
+    QTest::newRow("no transfers") << false;
+}
+
+void TestExchange::serverCopyLackingATable()
+{
+    QFETCH(bool, transfers);
+    if (!databaseServer())
+        QSKIP("the ledger is a file: this is the copy to a database on the server");
+    accountsfixture::addAccountsAndTransfers(userConnection, userRecordset);
+    if (!transfers)
+        QVERIFY(userConnection.Execute("delete from zzsj"));
+    const QString backup = dir->filePath("accounts.lcabak");
+    prompter.files = {backup};
+    backupLedger(session, prompter);
+    QCOMPARE(prompter.messages, QStringList{"备份数据成功！"});
+    QVERIFY(userConnection.Execute("drop table zzsj"));
+    addRecords({"'生活','夜宵',9,0,'张三','2024-02-01',''"});
+    prompter = ScriptedPrompter();
+    prompter.answers = {true, true};
+    prompter.files = {backup};
+    QCOMPARE(restoreLedger(userConnection, userRecordset, auxConnection, auxRecordset, session, prompter, logOut), RestoreState::Idle);
+    QCOMPARE(prompter.messages, QStringList{(transfers ? "恢复数据失败！" : "恢复数据成功！") + loggedOutNote});
+    if (transfers)
+        QVERIFY2(serverStoreError().contains("no table zzsj"), qPrintable(serverStoreError()));
+    QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
+    // Refused, the ledger is as it was, its record after the backup there; else the backup's.
+    QCOMPARE(rowsOf(userRecordset, "select count(*) as n from lcsj where xmmc='夜宵'", {"n"}), QStringList{transfers ? "1" : "0"});
+    QCOMPARE(rowsOf(userRecordset, "select count(*) as n from zhsj", {"n"}), QStringList{"6"});
 }
 
 void TestExchange::backupAndRestore()
