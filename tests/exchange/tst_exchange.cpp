@@ -436,15 +436,19 @@ void TestExchange::accountsAndTransfersComeBack_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("filter");
-    QTest::newRow("xlsx") << "out.xlsx" << 1;
-    QTest::newRow("csv utf-8") << "out.csv" << 2;
-    QTest::newRow("csv gbk") << "out.csv" << 3;
+    QTest::addColumn<QString>("savedAgain"); // the export as another program saved it again
+    QTest::newRow("xlsx") << "out.xlsx" << 1 << "";
+    QTest::newRow("csv utf-8") << "out.csv" << 2 << "";
+    QTest::newRow("csv gbk") << "out.csv" << 3 << "";
+    // Shared texts, styles and dates of its own: LibreOffice Calc's .xlsx of this export.
+    QTest::newRow("xlsx saved by LibreOffice") << "out.xlsx" << 1 << "accounts-libreoffice.xlsx";
 }
 
 void TestExchange::accountsAndTransfersComeBack()
 {
     QFETCH(QString, file);
     QFETCH(int, filter);
+    QFETCH(QString, savedAgain);
     accountsfixture::addAccountsAndTransfers(userConnection, userRecordset);
     const QDate day(2024, 12, 31);
     const QStringList before = accountsfixture::accountsView(userRecordset, day);
@@ -470,6 +474,8 @@ void TestExchange::accountsAndTransfersComeBack()
     QCOMPARE(QDir(dir->path()).entryList({".*part*"}, QDir::Files | QDir::Hidden), QStringList());
 
     QVERIFY(accountsfixture::emptyLedger(userConnection));
+    if (!savedAgain.isEmpty())
+        QVERIFY(QFile::remove(path) && QFile::copy(QString(KELM_TEST_DATA_DIR) + "/exchange/fixtures/" + savedAgain, path));
     QCOMPARE(importFile(path), "导入理财数据成功！共 6 个记录，6 笔转账，新建 6 个账户");
     QCOMPARE(accountsfixture::accountsView(userRecordset, day), before);
     QVERIFY(userConnection.Execute("update zzsj set bz='改过' where jyh='T20240115001'"));
