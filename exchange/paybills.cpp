@@ -394,22 +394,20 @@ qsizetype purchaseInBill(const PayBill &bill, qsizetype refund)
 {
     const BillRow &r = bill.rows[refund];
     const QString named = refundedTradeNumber(r);
-    const QDateTime refundTime(r.day, r.time);
+    // Day and time compared as they stand: both are the bill's local time, and a QDateTime would
+    // look the time zone up for every pair of rows.
+    const auto later = [](const BillRow &a, const BillRow &b) { return a.day != b.day ? a.day > b.day : a.time > b.time; };
     qsizetype best = -1;
-    QDateTime bestTime;
     for (qsizetype i = 0; i < bill.rows.size(); ++i) {
         const BillRow &p = bill.rows[i];
         if (i == refund || p.income || p.refund || !p.noMoney.isEmpty())
             continue;
         if (!named.isEmpty() && tradeNumberKey(p.tradeNumber) == named)
             return i;
-        const QDateTime when(p.day, p.time);
-        if (r.counterparty.isEmpty() || p.counterparty != r.counterparty || p.amount + 0.005 < r.amount || when > refundTime)
+        if (r.counterparty.isEmpty() || p.counterparty != r.counterparty || p.amount + 0.005 < r.amount || later(p, r))
             continue;
-        if (best < 0 || when > bestTime) {
+        if (best < 0 || later(p, bill.rows[best]))
             best = i;
-            bestTime = when;
-        }
     }
     return best;
 }
