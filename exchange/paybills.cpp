@@ -734,8 +734,20 @@ bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<
         ++written->records;
     }
     // The entry page's lists offer the new types, names and persons from now on.
-    return learnLookupsSince(connection, lastId) && saveChoices(connection, recordset, choices)
-        && rememberMethods(connection, ids.methods());
+    if (!learnLookupsSince(connection, lastId) || !saveChoices(connection, recordset, choices))
+        return false;
+    // Another computer saving a bill of the same methods at the same moment takes a method's line
+    // first; once it commits, the line is written over on a second try.
+    const QHash<QString, qint64> methods = ids.methods();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (connection.BeginTrans() == 0)
+            return false;
+        if (rememberMethods(connection, methods))
+            return connection.CommitTrans();
+        if (!connection.RollbackTrans())
+            return false;
+    }
+    return false;
 }
 
 } // namespace

@@ -86,7 +86,9 @@ QString billRemark(const BillRow &row);
 // name from the counterparty, unless the person chose otherwise for the counterparty before. A
 // refund is booked as the purchase it gives money back for (the one its trade number names, or the
 // latest from the same counterparty of at least its amount, made before it), found in the bill or
-// else in the ledger the recordset reads, when one is given.
+// else in the ledger the recordset reads, when one is given. A record names the payment method of
+// its row; a move between own accounts whose two sides the bill tells becomes a transfer row,
+// offered for import, and one whose side it does not tell is listed only, with the reason.
 QList<BillRecord> proposedRecords(const PayBill &bill, const QString &defaultType, const QString &person,
                                   const CounterpartyChoices &choices, DbRecordset *ledger = nullptr);
 

@@ -123,6 +123,7 @@ private slots:
     void oddTradeNumbersAreKnownAgain();
     void refundsFollowTheirPurchase();
     void twoComputersStoreATradeOnce();
+    void twoComputersRememberAMethodOnce();
     void upgradesAnOlderLedger();
     void stoppedImportLeavesNothing();
     void ownAccountMoves_data();
@@ -434,6 +435,7 @@ void TestPayBills::twoComputersStoreATradeOnce()
 
     QVERIFY(userConnection.BeginTrans() != 0);
     QVERIFY(userConnection.Execute("insert into zhsj(zhmc,zhlx,fz,qcye,px,gb) values ('微信零钱','微信',0,0,0,0)"));
+    QVERIFY(userConnection.Execute("insert into zffssj(zffs,zhid) select '零钱',id from zhsj where zhmc='微信零钱'"));
     for (const BillRecord &r : records)
         if (r.import && !r.transfer)
             QVERIFY(userConnection.Execute(QStringLiteral("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq,jyh) values ('%1','%2',%3,%4,'张三','%5','%6')")
@@ -459,6 +461,44 @@ void TestPayBills::twoComputersStoreATradeOnce()
     QCOMPARE(userRecordset.GetText(0), QString("4"));
     userRecordset.Open("select count(*) from zhsj where zhmc='微信零钱'");
     QCOMPARE(userRecordset.GetText(0), QString("1"));
+    QCOMPARE(rememberedMethods(userRecordset).size(), 3); // 零钱, and the two cards, each once
+    otherRows.Close();
+    other.Close();
+}
+
+// Two computers remember the account of the same payment method at the same moment: the one that
+// saves second writes the line over once the first commits, and does not fail.
+void TestPayBills::twoComputersRememberAMethodOnce()
+{
+    Session session;
+    ScriptedPrompter prompter;
+    openFixtureSession(*dir, QDateTime(QDate(2024, 3, 2), QTime(9, 0)), session, prompter);
+    Account change;
+    change.name = "微信零钱";
+    change.kind = "微信";
+    QVERIFY(saveAccount(userConnection, userRecordset, &change, prompter));
+    const QList<BillRecord> records = recordsOf("wechat.csv");
+    DbConnection other;
+    DbRecordset otherRows;
+    QVERIFY(other.OpenJet(session.currentDbPath, databasePassword));
+    otherRows.SetConnection(other);
+    const BillAccounts accounts = proposedAccounts(records, otherRows);
+
+    QVERIFY(userConnection.BeginTrans() != 0);
+    QVERIFY(userConnection.Execute("insert into zffssj(zffs,zhid) values ('零钱'," + QString::number(change.id) + ")"));
+    bool saved = false;
+    ScriptedPrompter otherPrompter;
+    QThread *second = QThread::create([&] {
+        saved = saveBillRecords(other, otherRows, billDir + "wechat.csv", records, {}, accounts, otherPrompter);
+    });
+    second->start();
+    QThread::msleep(400);
+    QVERIFY(userConnection.CommitTrans());
+    QVERIFY(second->wait(30000));
+    delete second;
+    QVERIFY2(saved, qPrintable(otherPrompter.messages.join(' ')));
+    QCOMPARE(countOf("select count(*) from zffssj where zffs='零钱'"), 1);
+    QCOMPARE(rememberedMethods(userRecordset).value("零钱"), change.id);
     otherRows.Close();
     other.Close();
 }
