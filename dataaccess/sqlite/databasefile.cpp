@@ -1,4 +1,5 @@
 #include "databasefile.h"
+#include "jetfunctions.h"
 
 #include "common/gbk.h"
 
@@ -100,7 +101,10 @@ bool writeCompactedCopy(const QString &path, const QString &target,
                         const std::function<bool(qint64 done, qint64 total)> &progress)
 {
     sqlite3 *db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    // The copy builds its indexes anew: the indexes of text columns in the ledger's own ordering,
+    // as every connection of the program reads them, not in SQLite's NOCASE.
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && installJetFunctions(db);
     if (ok) {
         sqlite3_stmt *vacuum = nullptr;
         const QByteArray bytes = QFile::encodeName(target);

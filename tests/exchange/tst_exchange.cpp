@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/sqltext.h"
 #include "dataaccess/sheets/sheetfile.h"
 #include "dataaccess/sheets/xlsfile.h"
 #include "dataaccess/sheets/xlsxfile.h"
@@ -805,13 +806,20 @@ void TestExchange::compaction()
     QCOMPARE(logOuts, 0);
     QVERIFY(session.loggedIn);
     addRecords({"'生活','早餐',1.00,0,'张三','2012-11-05',''", "'生活','午餐',2.00,0,'张三','2012-11-06',''"});
+    accountsfixture::addAccountsAndTransfers(userConnection, userRecordset);
     const QStringList before = ledger();
+    const QStringList accounts = accountsfixture::accountsView(userRecordset, QDate(2024, 12, 31), true);
     prompter.answers = {true};
     compactLedger(userConnection, userRecordset, session, prompter, logOut);
     QCOMPARE(prompter.messages, QStringList{"压缩数据库成功！\n已退出登录，请重新登录！"});
     QCOMPARE(logOuts, 1);
     QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
     QCOMPARE(ledger(), before);
+    QCOMPARE(accountsfixture::accountsView(userRecordset, QDate(2024, 12, 31), true), accounts);
+    // The index of the accounts' names still finds each of them: the compacted copy keeps the
+    // ledger's ordering of texts.
+    for (const Account &a : listAccounts(userRecordset, true))
+        QCOMPARE(rowsOf(userRecordset, "select count(*) as n from zhsj where zhmc=" + quoteText(a.name), {"n"}), QStringList{"1"});
     // A ledger the engine cannot compact: logged out all the same.
     if (databaseServer())
         QSKIP("the rest spoils the ledger file on the disk; on a server the ledger is no file there");
