@@ -191,9 +191,9 @@ qint64 recordAccount(DbRecordset &recordset, qint64 recordId)
     return recordset.GetInteger(0);
 }
 
-bool setRecordAccount(DbConnection &connection, qint64 recordId, qint64 accountId)
+bool setRecordAccount(DbConnection &connection, qint64 recordId, qint64 accountId, bool newRecord)
 {
-    if (!connection.Execute(QStringLiteral("delete from lczh where lcid=") + QString::number(recordId)))
+    if (!newRecord && !connection.Execute(QStringLiteral("delete from lczh where lcid=") + QString::number(recordId)))
         return false;
     // The line carries the record's day and signed amount as they are now, so that balances and
     // registers read the account lines alone; every change of a record writes its line again.
@@ -330,7 +330,9 @@ bool addMovements(DbRecordset &recordset, const QString &recordCondition, const 
 
 QString beforeCondition(const QString &column, const QDate &dayAfter)
 {
-    return QStringLiteral(" and ") + column + QStringLiteral("<") + dayText(dayAfter);
+    // Up to the last day there is: everything.
+    return dayAfter.isValid() && dayAfter.year() <= 9999 ? QStringLiteral(" and ") + column + QStringLiteral("<") + dayText(dayAfter)
+                                                         : QString();
 }
 
 } // namespace
@@ -594,9 +596,12 @@ Account proposedAccount(const QString &method)
         return a;
     static const QRegularExpression card(QStringLiteral("^(.+?)\\s*[（(]\\s*(\\d{3,4})\\s*[)）]$"));
     if (const auto m = card.match(text); m.hasMatch()) {
-        const QString bank = m.captured(1).trimmed();
+        QString bank = m.captured(1).trimmed();
         a.kind = bank.contains(QStringLiteral("信用卡")) || bank.contains(QStringLiteral("贷记卡")) ? QStringLiteral("信用卡")
                                                                                                   : QStringLiteral("储蓄卡");
+        // WeChat Pay writes "招商银行(9876)" where Alipay writes "招商银行储蓄卡(9876)": one card, one account.
+        if (a.kind == QStringLiteral("储蓄卡"))
+            bank = bank.remove(QStringLiteral("储蓄卡")).remove(QStringLiteral("借记卡")).trimmed();
         a.name = (bank + u' ' + m.captured(2)).left(accountNameLongest);
     } else if (text.contains(QStringLiteral("花呗"))) {
         a.kind = QStringLiteral("支付宝");

@@ -59,8 +59,9 @@ bool deleteAccount(DbConnection &connection, DbRecordset &recordset, qint64 id, 
 
 // The account a record names; 0 when none.
 qint64 recordAccount(DbRecordset &recordset, qint64 recordId);
-// Names the account of a record (0: none), inside the caller's transaction when there is one.
-bool setRecordAccount(DbConnection &connection, qint64 recordId, qint64 accountId);
+// Names the account of a record (0: none), inside the caller's transaction when there is one. A
+// record just added has no line to replace yet (newRecord): one statement instead of two.
+bool setRecordAccount(DbConnection &connection, qint64 recordId, qint64 accountId, bool newRecord = false);
 
 struct Transfer
 {

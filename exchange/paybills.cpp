@@ -729,7 +729,7 @@ bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<
             return false;
         if (id == 0)
             continue; // another computer brought the same trade in at the same moment
-        if (account > 0 && !setRecordAccount(connection, id, account))
+        if (account > 0 && !setRecordAccount(connection, id, account, true))
             return false;
         ++written->records;
     }

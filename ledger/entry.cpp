@@ -154,7 +154,7 @@ bool saveNewRecords(DbConnection &connection, const QList<PendingRow> &rows, Pro
             DbRecordset made;
             made.SetConnection(connection);
             written = made.Open(statement + QStringLiteral(" returning id")) && made.RecordCount() > 0
-                && setRecordAccount(connection, made.GetInteger(0), row.account);
+                && setRecordAccount(connection, made.GetInteger(0), row.account, true);
         } else {
             written = connection.Execute(statement);
         }

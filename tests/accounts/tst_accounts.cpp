@@ -147,6 +147,7 @@ void TestAccounts::balancesThroughEverything()
     QCOMPARE(b.value(credit), -20000 - 30000 + 50000);
     // Transfers leave the net worth as it is: income minus expenses plus the opening balances.
     QCOMPARE(netWorth(b), 10000 + 500000 - 20000 - 30000 + 800000 - 1250);
+    QCOMPARE(balances(QDate(9999, 12, 31)), b); // the last day there is
     // Before the opening day of the cash, its opening balance does not count yet.
     QCOMPARE(balances(QDate(2025, 12, 31)).value(cash), 0);
     QCOMPARE(balanceOn(userRecordset, card, QDate(2026, 2, 10)), 500000 + 800000 - 50000);
@@ -313,6 +314,7 @@ void TestAccounts::proposedAccounts_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("account"); // name|kind|debt
     QTest::newRow("debit card") << "招商银行(9876)" << "招商银行 9876|储蓄卡|0";
+    QTest::newRow("the same card as Alipay names it") << "招商银行储蓄卡(9876)" << "招商银行 9876|储蓄卡|0";
     QTest::newRow("credit card, full-width brackets") << "招商银行信用卡（1234）" << "招商银行信用卡 1234|信用卡|1";
     QTest::newRow("WeChat change") << "零钱" << "微信零钱|微信|0";
     QTest::newRow("WeChat savings") << "零钱通" << "零钱通|微信|0";

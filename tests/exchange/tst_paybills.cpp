@@ -610,13 +610,13 @@ void TestPayBills::ownAccountMoves_data()
     QTest::newRow("WeChat: a fund bought with no method") << wechat << 9 << "看不出转出账户" << "";
     QTest::newRow("WeChat: paid from change and red packet") << wechat << 10 << "微信零钱" << "微信零钱";
     QTest::newRow("WeChat: a card repayment without digits") << "wechat.csv" << 5 << "微信零钱 → 招商银行信用卡" << "微信零钱";
-    QTest::newRow("Alipay: a top-up into the balance") << alipay << 0 << "招商银行储蓄卡 9876 → 支付宝余额" << "招商银行储蓄卡 9876";
+    QTest::newRow("Alipay: a top-up into the balance") << alipay << 0 << "招商银行 9876 → 支付宝余额" << "招商银行 9876";
     QTest::newRow("Alipay: paid by 花呗") << alipay << 1 << "花呗" << "花呗";
     QTest::newRow("Alipay: into 余额宝 from the balance") << alipay << 2 << "支付宝余额 → 余额宝" << "支付宝余额";
     QTest::newRow("Alipay: out of 余额宝 to the balance") << alipay << 3 << "余额宝 → 支付宝余额" << "余额宝";
     QTest::newRow("Alipay: 花呗 repaid") << alipay << 4 << "余额宝 → 花呗" << "余额宝";
     QTest::newRow("Alipay: a card repayment, the digits in the goods") << alipay << 5 << "支付宝余额 → 招商银行信用卡 1234" << "支付宝余额";
-    QTest::newRow("Alipay: a withdrawal, the card is the method") << alipay << 6 << "支付宝余额 → 招商银行储蓄卡 9876" << "招商银行储蓄卡 9876";
+    QTest::newRow("Alipay: a withdrawal, the card is the method") << alipay << 6 << "支付宝余额 → 招商银行 9876" << "招商银行 9876";
     QTest::newRow("Alipay: money received") << alipay << 7 << "支付宝余额" << "支付宝余额";
     QTest::newRow("older Alipay: no methods") << "alipay-older.csv" << 0 << "" << "";
     QTest::newRow("older Alipay: a savings move") << "alipay-older.csv" << 2 << "账单无付款方式" << "";
@@ -706,7 +706,7 @@ void TestPayBills::transfersBookedOnce_data()
     QTest::newRow("WeChat") << "wechat-accounts.csv" << "导入账单成功！共 5 个记录，5 笔转账"
                             << QStringList{"招商银行 9876=-438.00", "招商银行信用卡 1234=0.00", "微信零钱=-66.00", "零钱通=150.00"};
     QTest::newRow("Alipay") << "alipay-accounts.csv" << "导入账单成功！共 2 个记录，6 笔转账"
-                            << QStringList{"余额宝=301.00", "招商银行信用卡 1234=1000.00", "招商银行储蓄卡 9876=-1800.00",
+                            << QStringList{"余额宝=301.00", "招商银行信用卡 1234=1000.00", "招商银行 9876=-1800.00",
                                            "支付宝余额=450.00", "花呗=0.00"};
 }
 
