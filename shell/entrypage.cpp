@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "viewpage.h"
 
+#include "accounts/accounts.h"
 #include "common/clock.h"
 #include "common/datetext.h"
 #include "common/prompter.h"
@@ -12,6 +13,7 @@
 #include "common/settingkeys.h"
 #include "dataaccess/instances.h"
 #include "reports/views.h"
+#include "ui/layoutwindow.h"
 #include "ui/listview.h"
 #include "ui/units.h"
 
@@ -64,6 +66,19 @@ EntryPage::EntryPage(MainWindow *owner, Prompter &prompts, ViewPage &shownView, 
     : QObject(parent), main(owner), prompter(prompts), viewPage(shownView),
       entry(EntryUnits::bind(*owner->page(QStringLiteral("entry"))))
 {
+    LayoutWindow &page = *owner->page(QStringLiteral("entry"));
+    account = {page.requiredUnit<QWidget>(QStringLiteral("账户标题标签")), page.requiredUnit<QWidget>(QStringLiteral("账户外形框")),
+               page.requiredUnit<ComboBox>(QStringLiteral("账户组合框")), page.requiredUnit<Label>(QStringLiteral("账户标签")),
+               page.requiredUnit<GraphicButton>(QStringLiteral("账户下拉按钮"))};
+    fillAccounts(0);
+    // The box opens its list like the page's other drop-downs, from its arrow or its text.
+    connect(account.drop, &GraphicButton::clicked, account.list, &ComboBox::openDropDown);
+    connect(account.shown, &Label::pressed, account.list, [this](Qt::MouseButton button, const QPoint &) {
+        if (button == Qt::LeftButton)
+            account.list->openDropDown();
+    });
+    connect(account.list, &QComboBox::activated, this, [this](int index) { account.shown->setText(account.list->itemText(index)); });
+    connect(main, &MainWindow::sessionEnded, this, [this] { fillAccounts(0); });
     connect(main, &MainWindow::entryRequested, this, &EntryPage::prepareEntry);
     connect(main, &MainWindow::modifyRequested, this, &EntryPage::modifySelected);
     connect(viewPage.list(), &ListView::rowDoubleClicked, this, [this](int) {
@@ -142,6 +157,7 @@ void EntryPage::loadLookupLists()
     fill(entry.types, entry.type, types, type);
     fill(entry.names, entry.name, names, itemName);
     fill(entry.persons, entry.person, persons, person);
+    fillAccounts(0);
 }
 
 void EntryPage::refreshLookupLists()
@@ -152,12 +168,56 @@ void EntryPage::refreshLookupLists()
     loadItemNames(userRecordset, entry.type->text(), lists.names, first);
     loadPersons(userRecordset, main->session.currentUser, lists.persons, first);
     applyLookupLists(lists);
+    refreshAccounts();
+}
+
+void EntryPage::refreshAccounts()
+{
+    fillAccounts(chosenAccount());
+}
+
+qint64 EntryPage::chosenAccount() const
+{
+    return account.list->currentData().toLongLong();
+}
+
+void EntryPage::fillAccounts(qint64 chosen)
+{
+    account.list->clear();
+    account.list->addItem(QStringLiteral("（无）"), 0);
+    if (main->session.loggedIn) {
+        for (const Account &a : listAccounts(userRecordset))
+            account.list->addItem(a.name, a.id);
+    }
+    const bool shown = account.list->count() > 1;
+    account.caption->setVisible(shown);
+    account.frame->setVisible(shown);
+    chooseAccount(chosen);
+}
+
+void EntryPage::chooseAccount(qint64 chosen)
+{
+    int index = account.list->findData(chosen);
+    if (index < 0 && chosen > 0 && editingId > 0 && main->session.loggedIn) {
+        // A record of a closed account keeps it when it is modified.
+        for (const Account &a : listAccounts(userRecordset, true)) {
+            if (a.id == chosen) {
+                account.list->addItem(a.name + QStringLiteral("（已关闭）"), a.id);
+                index = account.list->count() - 1;
+                account.caption->show();
+                account.frame->show();
+                break;
+            }
+        }
+    }
+    account.list->setCurrentIndex(std::max(index, 0));
+    account.shown->setText(account.list->currentText());
 }
 
 EntryForm EntryPage::entryForm() const
 {
     return {entry.type->text(),   entry.name->text(),   entry.person->text(),    entry.remark->text(),
-            entry.day->dateTime().date(), entry.amount->text(), entry.amountKind->text()};
+            entry.day->dateTime().date(), entry.amount->text(), entry.amountKind->text(), chosenAccount()};
 }
 
 void EntryPage::setAmountKind(bool income)
@@ -213,6 +273,8 @@ void EntryPage::prepareEntry()
 {
     editingId = 0;
     resetEntryForm();
+    // The account chosen last stays chosen for new entries while it is open.
+    fillAccounts(chosenAccount());
 }
 
 // The entry check, then the form's new lookup values stored and shown; false when either refuses.
@@ -239,8 +301,9 @@ void EntryPage::addPendingEntry()
     if (!checkAndKeepLookups(form, true, &checked))
         return;
     ListView *pending = entry.pending;
-    pending->appendRow(
-        {form.type, form.name, checked.expense, checked.income, form.person, dateText(form.day, 1), form.remark});
+    // The row's account rides along as its item value.
+    pending->appendRow({form.type, form.name, checked.expense, checked.income, form.person, dateText(form.day, 1), form.remark},
+                       int(form.account));
     pending->setColumnWidth(6, remarkColumnWidth(pending->rowCount(), pending->columnWidth(6), 12));
     entry.remark->clear();
     entry.amount->setText(QStringLiteral("0.00"));
@@ -291,7 +354,7 @@ void EntryPage::saveEntries()
     const ListView *pending = entry.pending;
     for (int r = 0; r < pending->rowCount(); ++r)
         rows.append({pending->cellText(r, 0), pending->cellText(r, 1), pending->cellText(r, 2), pending->cellText(r, 3),
-                     pending->cellText(r, 4), pending->cellText(r, 5), pending->cellText(r, 6)});
+                     pending->cellText(r, 4), pending->cellText(r, 5), pending->cellText(r, 6), pending->itemValue(r)});
     if (!saveNewRecords(userConnection, rows, prompter))
         return; // the pending rows stay, to be corrected and saved again
     viewPage.showView(detailMode);
@@ -334,6 +397,7 @@ void EntryPage::showRecord(const RecordForm &record)
     setAmountKind(record.income);
     entry.person->setText(record.person);
     entry.remark->setText(record.remark);
+    fillAccounts(record.account);
     LookupLists lists = lookupLists();
     QString ignored;
     loadItemNames(userRecordset, record.type, lists.names, ignored);

@@ -35,6 +35,13 @@ public:
     // The same lists read again (after an import), the form keeping what it shows.
     void refreshLookupLists();
 
+public slots:
+    // The account box's list read again (the accounts changed), the choice kept while its account
+    // is still open.
+    void refreshAccounts();
+
+public:
+
 private:
     EntryForm entryForm() const;
     void setAmountKind(bool income);
@@ -42,11 +49,25 @@ private:
     void showRecord(const RecordForm &record);
     LookupLists lookupLists() const;
     void applyLookupLists(const LookupLists &lists);
+    qint64 chosenAccount() const;
+    // Lists the open accounts after "（无）" and chooses `account`; a closed one is listed too
+    // when it is the account of the record being modified.
+    void fillAccounts(qint64 account);
+    void chooseAccount(qint64 account);
 
     MainWindow *main;
     Prompter &prompter;
     ViewPage &viewPage;
     EntryUnits entry;
+    // The account box, shown only while the ledger has accounts: a ledger without them keeps the
+    // page as it always was.
+    struct AccountBox
+    {
+        QWidget *caption, *frame;
+        ComboBox *list;
+        Label *shown;
+        GraphicButton *drop;
+    } account;
     qint64 editingId = 0;
     RecordForm editingLoaded; // the record being modified as it was read
 };

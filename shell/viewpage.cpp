@@ -3,15 +3,19 @@
 #include "chartwindow.h"
 #include "mainwindow.h"
 
+#include "accounts/accounts.h"
 #include "common/clock.h"
 #include "common/datetext.h"
 #include "common/prompter.h"
 #include "dataaccess/instances.h"
 #include "ledger/lookups.h"
 #include "reports/printing/listprinting.h"
+#include "ui/layoutwindow.h"
 #include "ui/listview.h"
 #include "ui/printgrid.h"
 #include "ui/units.h"
+
+#include <QAbstractItemView>
 
 void ViewPage::startOnToday(const ViewUnits &view)
 {
@@ -49,7 +53,88 @@ ViewPage::ViewPage(MainWindow *owner, Prompter &prompts, QObject *parent)
     });
     connect(main, &MainWindow::deleteRequested, this, &ViewPage::deleteSelected);
     connect(main, &MainWindow::printRequested, this, &ViewPage::printList);
-    connect(main, &MainWindow::sessionEnded, this, [this] { mode.clear(); });
+    connect(main, &MainWindow::sessionEnded, this, [this] {
+        mode.clear();
+        accountsRead = false;
+        filter = {};
+        fillAccountFilter();
+    });
+
+    LayoutWindow &page = *owner->page(QStringLiteral("view"));
+    accounts = {page.requiredUnit<QWidget>(QStringLiteral("账户筛选外形框")), page.requiredUnit<ComboBox>(QStringLiteral("账户筛选组合框")),
+                page.requiredUnit<Label>(QStringLiteral("账户筛选标签")),
+                page.requiredUnit<GraphicButton>(QStringLiteral("账户筛选下拉按钮"))};
+    accounts.shown->setToolTip(QStringLiteral("按账户查看"));
+    fillAccountFilter();
+    connect(accounts.drop, &GraphicButton::clicked, accounts.list, &ComboBox::openDropDown);
+    connect(accounts.shown, &Label::pressed, accounts.list, [this](Qt::MouseButton button, const QPoint &) {
+        if (button == Qt::LeftButton)
+            accounts.list->openDropDown();
+    });
+    connect(accounts.list, &QComboBox::activated, this, [this](int index) {
+        chooseFilter(index);
+        if (!mode.isEmpty())
+            showView(mode, grouping);
+    });
+}
+
+namespace {
+
+// A filter as the data of its item in the list: the account's id, 0 for all, -1 for none.
+qint64 filterData(const AccountFilter &filter)
+{
+    switch (filter.kind) {
+    case AccountFilter::All: return 0;
+    case AccountFilter::Of: return filter.account;
+    case AccountFilter::Without: return -1;
+    }
+    return 0;
+}
+
+AccountFilter filterOf(qint64 data)
+{
+    if (data > 0)
+        return {AccountFilter::Of, data};
+    return {data < 0 ? AccountFilter::Without : AccountFilter::All};
+}
+
+} // namespace
+
+bool ViewPage::fillAccountFilter()
+{
+    QList<Account> listed;
+    if (main->session.loggedIn) {
+        listed = listAccounts(userRecordset, true); // a closed account keeps its records to look at
+        accountsRead = true;
+    }
+    ComboBox *list = accounts.list;
+    list->clear();
+    list->addItem(QStringLiteral("全部账户"), 0);
+    for (const Account &a : listed)
+        list->addItem(a.closed ? a.name + QStringLiteral("（已关闭）") : a.name, a.id);
+    list->addItem(QStringLiteral("（无账户）"), -1);
+    // The list opens as wide as its longest name, though the box is narrow.
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+    list->view()->setMinimumWidth(widest + 32);
+    accounts.frame->setVisible(!listed.isEmpty());
+    const int index = list->findData(filterData(filter));
+    chooseFilter(std::max(index, 0));
+    return index < 0;
+}
+
+void ViewPage::chooseFilter(int index)
+{
+    accounts.list->setCurrentIndex(index);
+    filter = filterOf(accounts.list->itemData(index).toLongLong());
+    accounts.shown->setText(accounts.list->itemText(index));
+}
+
+void ViewPage::refreshAccounts()
+{
+    if (fillAccountFilter() && !mode.isEmpty())
+        refreshView();
 }
 
 void ViewPage::showView(const QString &wanted, ViewGrouping wantedGrouping)
@@ -57,11 +142,14 @@ void ViewPage::showView(const QString &wanted, ViewGrouping wantedGrouping)
     const QDate start = view.start->dateTime().date(), end = view.end->dateTime().date();
     if (!viewAllowed(main->session.loggedIn, start, end, prompter))
         return;
+    if (!accountsRead)
+        fillAccountFilter();
     // The rows shown so far leave the list before the new ones are read into their memory, so a
     // long ledger is held once and the next view needs no fresh memory.
     TextTable rows = view.list->takeRows();
     Totals totals;
-    if (!queryViewTable(userRecordset, main->session.loggedIn, wanted, wantedGrouping, start, end, prompter, &rows, &totals)) {
+    if (!queryViewTable(userRecordset, main->session.loggedIn, wanted, wantedGrouping, start, end, prompter, &rows, &totals,
+                        filter)) {
         // The list shows what the table holds: the rows it had when the view was refused, none
         // when the database could not give them.
         view.list->setRows(std::move(rows));
@@ -84,6 +172,7 @@ void ViewPage::refreshView()
     ListView *list = view.list;
     const int row = list->selectedRow();
     const qint64 chosen = row >= 0 ? list->itemValue(row) : -1;
+    fillAccountFilter(); // the accounts may have changed there too
     showView(mode, grouping);
     for (int r = 0; chosen >= 0 && r < list->rowCount(); ++r) {
         if (list->itemValue(r) == chosen) {

@@ -31,14 +31,36 @@ public:
     // The list as the page shows it, in the print preview.
     void printList();
     PrintGrid *printout() const { return grid; }
+    // Which records the views take by their account; all of them unless the person chose.
+    AccountFilter accountFilter() const { return filter; }
+
+public slots:
+    // The account filter's list read again (the accounts changed). A filter whose account is gone
+    // goes back to all accounts, and the view shown is read again.
+    void refreshAccounts();
 
 private:
     void showTotals(const Totals &totals);
+    // Lists the accounts in the filter, keeping its choice while the account is there; true when
+    // the choice had to go back to all accounts.
+    bool fillAccountFilter();
+    void chooseFilter(int index);
 
     MainWindow *main;
     Prompter &prompter;
     ViewUnits view;
     QString mode;
     ViewGrouping grouping = ViewGrouping::None;
+    // The account filter, shown only while the ledger has accounts: a ledger without them keeps
+    // the page as it always was.
+    struct AccountFilterUnits
+    {
+        QWidget *frame;
+        ComboBox *list;
+        Label *shown;
+        GraphicButton *drop;
+    } accounts;
+    AccountFilter filter;
+    bool accountsRead = false; // since the session began
     PrintGrid *grid;
 };
