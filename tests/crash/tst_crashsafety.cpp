@@ -6,7 +6,9 @@
 #include "writepaths.h"
 
 #include "common/files.h"
+#include "common/numbers.h"
 #include "dataaccess/sqlite/databasefile.h"
+#include "dataaccess/sqlite/jetfunctions.h"
 #include "dataaccess/instances.h"
 #include "support/filebytes.h"
 #include "users/passworddigest.h"
@@ -40,8 +42,9 @@ namespace {
 
 // ---- The files as SQLite sees them ----------------------------------------------------------
 
-// One database file as a plain SQLite connection reads it: a hot journal a kill left is rolled
-// back by the opening, as it would be by the program.
+// One database file as a plain SQLite connection reads it, with the program's ordering of texts
+// (the indexes of text columns follow it): a hot journal a kill left is rolled back by the
+// opening, as it would be by the program.
 struct DatabaseState
 {
     bool present = false;
@@ -59,7 +62,8 @@ DatabaseState readDatabase(const QString &path)
         return state;
     state.present = true;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || !installJetFunctions(db)) {
         state.integrity = QStringLiteral("cannot open: ") + QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         return state;
@@ -356,7 +360,7 @@ TracedRun runTraced(const QString &folder, const QString &path, int target, bool
 
 // ---- What a kill left -----------------------------------------------------------------------
 
-enum class Outcome { Before, After, SetAside, Unchanged, Neither };
+enum class Outcome { Before, After, Between, SetAside, Unchanged, Neither };
 
 struct Tally
 {
@@ -365,6 +369,7 @@ struct Tally
     int recoveryKills = 0; // of the kills, those followed by a start-up killed in its recovery
     int bad = 0;      // kills after which anything at all was wrong
     int before = 0, after = 0, setAside = 0; // set aside: gone, the ledger the name had kept aside
+    int between = 0;                         // the first of an operation's two saves made, not the second
     int same = 0;                            // the operation changes no row (compaction)
     QMap<QString, int> faults;       // what went wrong, and how often
     QMap<QString, int> leftByKill;   // files a kill left beside the databases, before any next run
@@ -397,6 +402,8 @@ private:
     FolderState beforeState;
     FolderState afterState;
     std::optional<FolderState> setAsideState;
+    // Of a path of two saves, one after the other (records, then a transfer): after the first.
+    std::optional<FolderState> betweenState;
     QMap<QString, Tally> tallies;
     QRandomGenerator random;
     int randomKills = 16;
@@ -424,6 +431,86 @@ void addRecords(int count, int seed)
     QVERIFY(userConnection.CommitTrans());
 }
 
+// The balances of the logged-in user's accounts as the program reads them (from the account lines,
+// which carry their record's day and amount) against those the records themselves give: a record
+// and its account line written apart would tell two balances. An account line names a record
+// that is there.
+QStringList balanceFaults()
+{
+    const QDate day(2100, 1, 1);
+    QHash<qint64, qint64> read, recounted;
+    if (!accountBalances(userRecordset, day, &read))
+        return {QStringLiteral("the balances cannot be read")};
+    for (const Account &a : listAccounts(userRecordset, true))
+        recounted[a.id] = a.openingCents;
+    const auto add = [&](int sign) {
+        return [&, sign] {
+            qint64 cents = 0;
+            amountCents(userRecordset.GetNumber(1), &cents);
+            recounted[userRecordset.GetInteger(0)] += sign * cents;
+        };
+    };
+    const bool counted
+        = userRecordset.OpenEach(QStringLiteral("select k.zhid, sum(r.srje) - sum(r.zcje) from lczh as k, lcsj as r where r.id=k.lcid "
+                                                "group by k.zhid"),
+                                 add(1))
+        && userRecordset.OpenEach(QStringLiteral("select zrzh, sum(je) from zzsj where zrzh is not null group by zrzh"), add(1))
+        && userRecordset.OpenEach(QStringLiteral("select zczh, sum(je) from zzsj where zczh is not null group by zczh"), add(-1))
+        && userRecordset.Open(QStringLiteral("select count(*) from lczh where lcid not in (select id from lcsj)"));
+    if (!counted)
+        return {QStringLiteral("the records of the accounts cannot be counted")};
+    QStringList faults;
+    if (userRecordset.GetInteger(0) > 0)
+        faults.append(QStringLiteral("account lines of records that are gone"));
+    if (read != recounted)
+        faults.append(QStringLiteral("the accounts' balances disagree with their records and transfers"));
+    return faults;
+}
+
+// Every third of the owner's records paid from one of the accounts, in turn.
+void linkRecords()
+{
+    const qint64 accounts[] = {accountId(cashAccount), accountId(bankAccount), accountId(cardAccount)};
+    QList<qint64> ids;
+    QVERIFY(userRecordset.OpenEach(QStringLiteral("select id from lcsj where id % 3 = 0 order by id"),
+                                   [&] { ids.append(userRecordset.GetInteger(0)); }));
+    QVERIFY(userConnection.BeginTrans() != 0);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        QVERIFY(setRecordAccount(userConnection, ids[i], accounts[i % 3]));
+    QVERIFY(userConnection.CommitTrans());
+}
+
+// The owner's accounts (a debt among them), records paid from them, transfers between them, an
+// adjustment and a remembered payment method.
+void addAccounts()
+{
+    ScriptedPrompter prompter;
+    for (const auto &[name, kind, opening] : {std::tuple{cashAccount, QStringLiteral("现金"), 100000},
+                                              std::tuple{bankAccount, QStringLiteral("储蓄卡"), 5000000},
+                                              std::tuple{cardAccount, QStringLiteral("信用卡"), -300000}}) {
+        Account a;
+        a.name = name;
+        a.kind = kind;
+        a.debt = kindIsDebt(kind, name);
+        a.openingCents = opening;
+        a.openingDay = QDate(2009, 12, 31);
+        QVERIFY(saveAccount(userConnection, userRecordset, &a, prompter));
+    }
+    linkRecords();
+    for (int i = 0; i < 40; ++i) {
+        Transfer t;
+        t.day = QDate(2010, 1, 1).addDays(i * 97);
+        t.from = accountId(i % 2 ? bankAccount : cashAccount);
+        t.to = accountId(i % 2 ? cardAccount : bankAccount);
+        t.cents = 1000 * (i + 1);
+        t.remark = QStringLiteral("转账%1").arg(i);
+        QVERIFY(saveTransfer(userConnection, userRecordset, &t, prompter));
+    }
+    prompter.answers = {true};
+    QVERIFY(bookAdjustment(userConnection, userRecordset, accountId(cashAccount), QDate(2015, 6, 30), 123456, prompter));
+    QVERIFY(rememberMethods(userConnection, {{QStringLiteral("招商银行(6222)"), accountId(bankAccount)}}));
+}
+
 } // namespace
 
 // A program folder with the owner's and the bystander's ledgers, and, outside data/, a workbook,
@@ -445,13 +532,15 @@ void TestCrashSafety::buildFixture()
 
     QCOMPARE(logIn(userConnection, userRecordset, session, owner, ownerPassword, prompter), LoginOutcome::LoggedIn);
     addRecords(800, 200000);
+    addAccounts();
     prompter.files = {workbookPath()};
     exportLedger(userConnection, userRecordset, prompter);
     prompter.files = {backupPath()};
     backupLedger(session, prompter);
     QCOMPARE(prompter.messages.mid(prompter.messages.size() - 2), (QStringList{"导出数据成功！", "备份数据成功！"}));
-    QVERIFY(userConnection.Execute(QStringLiteral("delete from lcsj")));
+    QVERIFY(userConnection.Execute(QStringLiteral("delete from lcsj")) && userConnection.Execute(QStringLiteral("delete from lczh")));
     addRecords(2000, 0);
+    linkRecords();
     closeAll();
     const QString copies = automaticBackupFolder(ledgerPath(owner));
     QVERIFY(QDir().mkpath(copies));
@@ -492,6 +581,7 @@ bool TestCrashSafety::prepareFolder(const QString &path, const QString &folder)
         const bool made = sqlite3_open_v2(ledger.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
             && sqlite3_exec(db,
                             "DROP INDEX lcsj_jyh; ALTER TABLE lcsj DROP COLUMN jyh; "
+                            "DROP TABLE zhsj; DROP TABLE zzsj; DROP TABLE lczh; DROP TABLE zffssj; "
                             "UPDATE lcsj SET bz = bz || ' 交易号：42000' || id WHERE id % 3 = 0; "
                             "UPDATE lcsj SET bz = '重复 交易号：4200099' WHERE id IN (SELECT id FROM lcsj ORDER BY id LIMIT 2)",
                             nullptr, nullptr, nullptr)
@@ -530,14 +620,14 @@ void TestCrashSafety::initTestCase()
 void TestCrashSafety::cleanupTestCase()
 {
     closeAll();
-    qInfo("%-13s %6s %9s %8s %7s %6s %6s %5s %5s %8s %7s %9s", "path", "kills", "+recovery", "finished", "before", "after", "aside",
-          "same", "bad", "op ms", "calls", "test ms");
+    qInfo("%-16s %6s %9s %8s %7s %6s %7s %6s %5s %5s %8s %7s %9s", "path", "kills", "+recovery", "finished", "before", "after",
+          "between", "aside", "same", "bad", "op ms", "calls", "test ms");
     for (const QString &path : writePaths) {
         if (!tallies.contains(path))
             continue;
         const Tally &t = tallies[path];
-        qInfo("%-13s %6d %9d %8d %7d %6d %6d %5d %5d %8lld %7d %9lld", qPrintable(path), t.kills, t.recoveryKills, t.finished,
-              t.before, t.after, t.setAside, t.same, t.bad,
+        qInfo("%-16s %6d %9d %8d %7d %6d %7d %6d %5d %5d %8lld %7d %9lld", qPrintable(path), t.kills, t.recoveryKills, t.finished,
+              t.before, t.after, t.between, t.setAside, t.same, t.bad,
               t.operationMs, t.countedCalls, t.elapsedMs);
     }
 }
@@ -584,6 +674,7 @@ QStringList TestCrashSafety::judge(const QString &path, const QString &folder, O
     *outcome = asBefore && asAfter ? Outcome::Unchanged
         : asBefore                 ? Outcome::Before
         : asAfter                  ? Outcome::After
+        : betweenState && matches(*betweenState)   ? Outcome::Between
         : setAsideState && matches(*setAsideState) ? Outcome::SetAside
                                                    : Outcome::Neither;
     if (*outcome == Outcome::Neither) {
@@ -635,8 +726,8 @@ QStringList TestCrashSafety::judge(const QString &path, const QString &folder, O
         }
     } else if (path == QLatin1String("password")) {
         login(owner, *outcome == Outcome::After ? newPassword : ownerPassword);
-    } else {
-        login(owner, ownerPassword);
+    } else if (login(owner, ownerPassword)) {
+        faults += balanceFaults();
     }
     closeAll();
 
@@ -711,6 +802,14 @@ void TestCrashSafety::killedPart_way()
     beforeState = readFolder(unchanged);
     QDir(unchanged).removeRecursively();
     setAsideState.reset();
+    betweenState.reset();
+    if (path == QLatin1String("transfer")) {
+        const QString between = root.filePath(QStringLiteral("between-") + path);
+        QVERIFY(prepareFolder(path, between) && runChild(between, QStringLiteral("transfer-records")));
+        betweenState = readFolder(between);
+        QDir(between).removeRecursively();
+        QVERIFY(!(*betweenState == beforeState) && !(*betweenState == afterState));
+    }
     if (path.startsWith(QLatin1String("register-"))) {
         const QString ledger = newcomer + QStringLiteral("_lc.dat");
         setAsideState = beforeState;
@@ -811,6 +910,7 @@ void TestCrashSafety::killedPart_way()
         tally.before += outcome == Outcome::Before;
         tally.after += outcome == Outcome::After;
         tally.setAside += outcome == Outcome::SetAside;
+        tally.between += outcome == Outcome::Between;
         tally.same += outcome == Outcome::Unchanged;
         tally.bad += !faults.isEmpty();
         for (const QString &fault : faults)
@@ -822,9 +922,9 @@ void TestCrashSafety::killedPart_way()
     QDir(after).removeRecursively();
     tally.elapsedMs = elapsed.elapsed();
 
-    qInfo("%s: %d kills (%d more runs had ended first, %d start-ups killed in their recovery), %d before, %d after, %d set aside, "
-          "%d unchanged, %d bad; operation %lld ms, %d counted calls (%d steps); %lld ms",
-          qPrintable(path), tally.kills, tally.finished, tally.recoveryKills, tally.before, tally.after, tally.setAside, tally.same,
+    qInfo("%s: %d kills (%d more runs had ended first, %d start-ups killed in their recovery), %d before, %d after, %d between, "
+          "%d set aside, %d unchanged, %d bad; operation %lld ms, %d counted calls (%d steps); %lld ms",
+          qPrintable(path), tally.kills, tally.finished, tally.recoveryKills, tally.before, tally.after, tally.between, tally.setAside, tally.same,
           tally.bad, tally.operationMs, tally.countedCalls, tally.stepCalls, tally.elapsedMs);
     for (auto it = tally.leftByKill.cbegin(); it != tally.leftByKill.cend(); ++it)
         qInfo("  left by a kill: %s (%d times)", qPrintable(it.key()), it.value());

@@ -1,7 +1,8 @@
 #pragma once
-// The eight operations that write the user directory or a ledger, each as the person runs it:
+// The operations that write the user directory or a ledger, each as the person runs it:
 // started in a program folder the crash test prepared, logged in where the page needs it, answered
 // yes throughout. The child program runs one of them to be killed; the test runs them too.
+#include "accounts/accounts.h"
 #include "common/clock.h"
 #include "common/program.h"
 #include "dataaccess/instances.h"
@@ -29,8 +30,10 @@ inline const QString newcomerPassword = QStringLiteral("pw4");
 inline const QString bystander = QStringLiteral("王五");
 inline const QString bystanderPassword = QStringLiteral("pw5");
 
-// "upgrade" is the owner's login to a ledger of the layout before the trade number column, some
-// of whose remarks carry trade numbers (two the same, as an earlier double import left them).
+// "upgrade" is the owner's login to a ledger of the layout before the trade number column and the
+// account tables, some of whose remarks carry trade numbers (two the same, as an earlier double
+// import left them). "transfer" saves records paid from an account on the entry page, then a
+// transfer between two accounts; "transfer-records" is its first half alone.
 // "register-kept" registers a name whose ledger is there already, unlisted: it is kept aside.
 // "register-cut" does the same with a kept ledger whose last save a kill cut off, its journal
 // still beside it.
@@ -39,7 +42,13 @@ inline const QStringList writePaths = {QStringLiteral("save"),          QStringL
                                        QStringLiteral("migrate"),       QStringLiteral("register"),
                                        QStringLiteral("register-kept"), QStringLiteral("register-cut"),
                                        QStringLiteral("password"),      QStringLiteral("delete"),
-                                       QStringLiteral("autobackup"),    QStringLiteral("upgrade")};
+                                       QStringLiteral("autobackup"),    QStringLiteral("upgrade"),
+                                       QStringLiteral("transfer")};
+
+// The owner's accounts: records are paid from them and money moves between them.
+inline const QString cashAccount = QStringLiteral("现金");
+inline const QString bankAccount = QStringLiteral("招商银行");
+inline const QString cardAccount = QStringLiteral("信用卡");
 
 // Outside data/: the files the person picks.
 inline QString workbookPath() { return programPath(QStringLiteral("in/理财数据.xls")); }
@@ -61,6 +70,15 @@ inline QList<PendingRow> pendingRows()
         rows.append({QStringLiteral("生活"), QStringLiteral("午餐%1").arg(i % 37), QStringLiteral("%1.25").arg(i), QStringLiteral("0.00"),
                      owner, QDate(2023, 1, 1).addDays(i).toString(Qt::ISODate), QStringLiteral("备注 %1").arg(i)});
     return rows;
+}
+
+// The id of the owner's account of that name; 0 when there is none.
+inline qint64 accountId(const QString &name)
+{
+    for (const Account &a : listAccounts(userRecordset, true))
+        if (a.name == name)
+            return a.id;
+    return 0;
 }
 
 inline void closeAll()
@@ -116,6 +134,22 @@ inline bool runWritePath(const QString &path, Session &session, ScriptedPrompter
     } else if (path == QLatin1String("upgrade")) {
         // The login that brings a ledger of the earlier layout to the current one.
         return logIn(userConnection, userRecordset, session, owner, ownerPassword, prompter) == LoginOutcome::LoggedIn;
+    } else if (path == QLatin1String("transfer") || path == QLatin1String("transfer-records")) {
+        const qint64 cash = accountId(cashAccount), bank = accountId(bankAccount);
+        QList<PendingRow> rows = pendingRows().mid(0, 60);
+        for (PendingRow &row : rows)
+            row.account = cash;
+        if (cash == 0 || bank == 0 || !saveNewRecords(userConnection, rows, prompter))
+            return false;
+        if (path == QLatin1String("transfer-records"))
+            return true;
+        Transfer t;
+        t.day = QDate(2024, 3, 9);
+        t.from = bank;
+        t.to = cash;
+        t.cents = 150000;
+        t.remark = QStringLiteral("取现");
+        return saveTransfer(userConnection, userRecordset, &t, prompter);
     } else if (path == QLatin1String("autobackup")) {
         // The log-out's copy; a rerun finds the ledger copied already.
         return backUpAtSessionEnd(session.currentDbPath, prompter) != AutomaticBackup::Failed;
