@@ -1,6 +1,7 @@
 // Automatic copies of the ledger: when they are written, which of them stay over a year, the safety
 // copy before work that replaces records, restoring a copy, and what a deleted user leaves.
 #include "dataaccess/ledgerfixture.h"
+#include "accountsfixture.h"
 #include "sessionfixture.h"
 
 #include "common/clock.h"
@@ -68,6 +69,8 @@ private slots:
     void safetyCopyOnceAMinute();
     void safetyCopyOnlyOfAChangedLedger();
     void restoreOfAnAutomaticCopy();
+    void aChangeOfTheAccountsAloneIsCopied_data();
+    void aChangeOfTheAccountsAloneIsCopied();
     void longWorkReportsItsProgress_data();
     void longWorkReportsItsProgress();
     void deletedUsersCopiesNeverReachANewcomer();
@@ -243,6 +246,41 @@ void TestAutoBackup::restoreOfAnAutomaticCopy()
     QCOMPARE(copies.size(), 2);
     QCOMPARE(copyRecordCount(copies.first().path), 2);
     QVERIFY(!QFile::exists(restoreCopyPath()));
+}
+
+// A change to the accounts alone (a transfer, an account, a record's account, a remembered payment
+// method: no record changed) is a change of the ledger and gets its copy at the session's end, on
+// the disk and on a server; the copy restores them.
+void TestAutoBackup::aChangeOfTheAccountsAloneIsCopied_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a transfer") << "insert into zzsj(rq,zczh,zrzh,je,bz,tz) select '2026-01-01', min(id), max(id), 5, '', 0 from zhsj";
+    QTest::newRow("an account") << "update zhsj set qcye=qcye+1 where zhmc='现金'";
+    QTest::newRow("a record's account") << "update lczh set zhid=(select max(id) from zhsj) where lcid=(select min(lcid) from lczh)";
+    QTest::newRow("a payment method") << "delete from zffssj";
+}
+
+void TestAutoBackup::aChangeOfTheAccountsAloneIsCopied()
+{
+    QFETCH(QString, change);
+    const QString path = session.currentDbPath;
+    accountsfixture::addAccountsAndTransfers(userConnection, userRecordset);
+    QCOMPARE(backUpAtSessionEnd(path, prompter), AutomaticBackup::Written);
+    Clock::setFixed(Clock::now().addSecs(3600));
+    QCOMPARE(backUpAtSessionEnd(path, prompter), AutomaticBackup::Unchanged);
+    QVERIFY(userConnection.Execute(change));
+    QVERIFY(userConnection.RowsChanged() > 0);
+    const QStringList changed = accountsfixture::accountsView(userRecordset, QDate(2026, 12, 31), true);
+    QCOMPARE(backUpAtSessionEnd(path, prompter), AutomaticBackup::Written);
+    const QString copy = automaticCopies(path).first().path;
+    QVERIFY(accountsfixture::emptyLedger(userConnection));
+    Clock::setFixed(Clock::now().addSecs(3600));
+    prompter.answers = {true, true};
+    QCOMPARE(restoreLedger(userConnection, userRecordset, auxConnection, auxRecordset, session, prompter, [&] { logOutSession(session); }, copy),
+             RestoreState::Idle);
+    QCOMPARE(prompter.messages, QStringList{"恢复数据成功！\n已退出登录，请重新登录！"});
+    QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
+    QCOMPARE(accountsfixture::accountsView(userRecordset, QDate(2026, 12, 31), true), changed);
 }
 
 void TestAutoBackup::longWorkReportsItsProgress_data()
