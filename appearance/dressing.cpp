@@ -294,6 +294,14 @@ void dressStatisticsPage()
     dressed(page);
 }
 
+void dressAccountsPage()
+{
+    if (!dressPage(DressedWindow::Accounts))
+        return;
+    drawSeparators(registeredWindow(DressedWindow::Accounts), {QLine(0, 34, 856, 34), QLine(0, 226, 856, 226)});
+    dressed(registeredWindow(DressedWindow::Accounts));
+}
+
 void dressSkinPage()
 {
     if (!dressPage(DressedWindow::Skin))
@@ -351,6 +359,7 @@ void redressAllWindows(int transparency)
     dressStatisticsPage();
     dressUserPage();
     dressSkinPage();
+    dressAccountsPage();
     for (DressedWindow role : {DressedWindow::NewUser, DressedWindow::Help, DressedWindow::Chart})
         if (LayoutWindow *dialog = registeredWindow(role))
             dressDialog(dialog);

@@ -15,7 +15,7 @@
 class LayoutWindow;
 class AnimationBox;
 
-enum class DressedWindow { Main, View, Entry, Backup, Statistics, User, Skin, NewUser, Help, Chart };
+enum class DressedWindow { Main, View, Entry, Backup, Statistics, User, Skin, NewUser, Help, Chart, Accounts };
 
 struct AppearanceState
 {
@@ -63,6 +63,8 @@ void dressBackupPage();
 void dressStatisticsPage();
 void dressUserPage();
 void dressSkinPage();
+// The accounts page, with the lines between its accounts, its commands and the register.
+void dressAccountsPage();
 
 // Applies the present background and a new transparency to every registered window: wait label
 // shown, lists hidden, main window, the six pages in order, the new-user, help and chart windows when

@@ -199,6 +199,60 @@ QLineSeries *lineSeries(const QString &name, const QColor &colour, Qt::PenStyle 
 
 } // namespace
 
+QChart *ChartLook::plate()
+{
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundBrush(plateColour);
+    chart->setBackgroundPen(QPen(plateLineColour, 1));
+    chart->setBackgroundRoundness(6);
+    chart->setMargins(QMargins(6, 10, 18, 6));
+    chart->legend()->setFont(programFont(12));
+    chart->legend()->setLabelColor(inkColour);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+QCategoryAxis *ChartLook::amountAxis(const AmountScale &scale)
+{
+    return ::amountAxis(scale);
+}
+
+QAbstractAxis *ChartLook::captionAxis(const QStringList &captions)
+{
+    return captions.size() <= maxCaptions ? static_cast<QAbstractAxis *>(categoryAxis(captions)) : sparseAxis(captions);
+}
+
+QLineSeries *ChartLook::line(const QString &name, const QColor &colour)
+{
+    return lineSeries(name, colour, Qt::SolidLine);
+}
+
+QFont ChartLook::font(int pixelSize, bool bold)
+{
+    return programFont(pixelSize, bold);
+}
+
+QColor ChartLook::ink()
+{
+    return inkColour;
+}
+
+QColor ChartLook::quiet()
+{
+    return quietColour;
+}
+
+QColor ChartLook::chosen()
+{
+    return incomeColour;
+}
+
+QColor ChartLook::balance()
+{
+    return balanceColour;
+}
+
 ChartWindow::ChartWindow(Prompter &prompter, QWidget *parent)
     : LayoutWindow(QStringLiteral("chart"), parent), prompter(prompter), units(ChartUnits::bind(*this)),
       tabBar(new QWidget(this)), scroller(new QScrollArea(units.frame)), view(new QChartView)
@@ -334,16 +388,7 @@ QChart *ChartWindow::chart() const
 
 QChart *ChartWindow::newChart() const
 {
-    auto *chart = new QChart;
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundBrush(plateColour);
-    chart->setBackgroundPen(QPen(plateLineColour, 1));
-    chart->setBackgroundRoundness(6);
-    chart->setMargins(QMargins(6, 10, 18, 6));
-    chart->legend()->setFont(programFont(12));
-    chart->legend()->setLabelColor(inkColour);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    return chart;
+    return ChartLook::plate();
 }
 
 void ChartWindow::installChart(QChart *chart)

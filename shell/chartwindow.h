@@ -21,6 +21,7 @@ class QChartView;
 class QBarSet;
 class QLineSeries;
 class QCategoryAxis;
+class QAbstractAxis;
 class QPrinter;
 class QScrollArea;
 
@@ -114,3 +115,18 @@ QPoint chartWindowPlace(const QRect &main, const QSize &size, const QRect &scree
 // Opens the chart window of the main window's session, or brings it forward, on the given tab with
 // the view page's date range and the statistics page's year. It closes when the session ends.
 ChartWindow *openChartWindow(MainWindow *main, Prompter &prompter, ChartTab tab);
+
+// The look the chart windows share, for the charts drawn outside this window: the plate, an axis
+// of amounts on round limits in 万 and 亿, an axis of captions (every few when they are many),
+// a line with its points, the program's font and the colours of the skin.
+namespace ChartLook {
+QChart *plate();
+QCategoryAxis *amountAxis(const AmountScale &scale);
+QAbstractAxis *captionAxis(const QStringList &captions);
+QLineSeries *line(const QString &name, const QColor &colour);
+QFont font(int pixelSize, bool bold = false);
+QColor ink();
+QColor quiet();
+QColor chosen(); // a chosen tab and its bar
+QColor balance();
+} // namespace ChartLook

@@ -76,6 +76,7 @@ struct PageEntry
 const PageEntry pageOrder[] = {
     {"view", ShellWindow::View},   {"entry", ShellWindow::Entry}, {"backup", ShellWindow::Backup},
     {"statistics", ShellWindow::Statistics}, {"user", ShellWindow::User}, {"skin", ShellWindow::Skin},
+    {"accounts", ShellWindow::Accounts},
 };
 
 // Page names and the navigation button the highlight goes under ("" hides it).
@@ -88,7 +89,7 @@ struct PageName
 const PageName pageNames[] = {
     {"查看", "view", "列表按钮"},   {"添加", "entry", "添加按钮"},      {"修改", "entry", "修改按钮"},
     {"备份", "backup", "备份按钮"}, {"统计", "statistics", "统计按钮"}, {"用户", "user", "用户按钮"},
-    {"皮肤", "skin", ""},
+    {"皮肤", "skin", ""}, {"账户", "accounts", "账户按钮"},
 };
 
 } // namespace
@@ -447,6 +448,13 @@ void MainWindow::wireNavigation()
         for (EditBox *password : {userUnits.oldPassword, userUnits.newPassword, userUnits.confirmPassword})
             password->clear();
         showPage(QStringLiteral("用户"));
+    });
+    // The accounts came after the six pages; their button stands beside the others.
+    onClick(requiredUnit<GraphicButton>(QStringLiteral("账户按钮")), [this] {
+        if (!passLoginGate())
+            return;
+        emit accountsRequested();
+        showPage(QStringLiteral("账户"));
     });
     onClick(mainUnits.skin, [this] { showPage(QStringLiteral("皮肤")); });
     onClick(mainUnits.menuButton, [this] {

@@ -79,6 +79,7 @@ signals:
     void printRequested();      // 打印列表按钮 of the view page
     void migrationRequested();  // menu "旧版数据恢复" (no gate: the migration checks the login itself)
     void automaticBackupsRequested(); // menu "自动备份"
+    void accountsRequested();   // 账户按钮: the balances, before "账户" shows
     // logOut: whatever else the session keeps, before the view page shows again.
     void sessionEnded();
     // The user directory was opened and the login list filled, on the files or the server.

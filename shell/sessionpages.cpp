@@ -1,5 +1,6 @@
 #include "sessionpages.h"
 
+#include "accountspage.h"
 #include "backuppage.h"
 #include "entrypage.h"
 #include "loginbar.h"
@@ -20,7 +21,7 @@ SessionPages::SessionPages(MainWindow *main, Prompter &prompter)
     : QObject(main), main(main), changeTimer(new QTimer(this)), loginBar(new LoginBar(main, prompter, this)),
       viewPage(new ViewPage(main, prompter, this)), entryPage(new EntryPage(main, prompter, *viewPage, this)),
       backupPage(new BackupPage(main, prompter, *viewPage, this)), statisticsPage(new StatisticsPage(main, prompter, this)),
-      userPage(new UserPage(main, prompter, *loginBar, this))
+      userPage(new UserPage(main, prompter, *loginBar, this)), accountsPage(new AccountsPage(main, prompter, this))
 {
     // After a login the list shows the user's ledger and the entry page the user's lookup lists.
     connect(loginBar, &LoginBar::loggedIn, viewPage, [this] { viewPage->showView(detailMode); });
@@ -66,6 +67,7 @@ void SessionPages::takeChanges()
     if (main->loggedIn() && paths.contains(userConnection.filePath())) {
         entryPage->refreshLookupLists();
         viewPage->refreshView();
+        accountsPage->refresh();
     }
 }
 

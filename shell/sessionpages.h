@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class AccountsPage;
 class ChangeWatch;
 class QTimer;
 class BackupPage;
@@ -55,4 +56,5 @@ private:
     BackupPage *backupPage;
     StatisticsPage *statisticsPage;
     UserPage *userPage;
+    AccountsPage *accountsPage;
 };

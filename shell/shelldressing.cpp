@@ -19,6 +19,7 @@ DressedWindow dressedRole(ShellWindow role)
     case ShellWindow::NewUser: return DressedWindow::NewUser;
     case ShellWindow::Help: return DressedWindow::Help;
     case ShellWindow::Chart: return DressedWindow::Chart;
+    case ShellWindow::Accounts: return DressedWindow::Accounts;
     }
     return DressedWindow::Main;
 }
@@ -58,6 +59,7 @@ void dressPage(ShellWindow role, LayoutWindow *page)
     case ShellWindow::Backup: dressBackupPage(); break;
     case ShellWindow::Statistics: dressStatisticsPage(); break;
     case ShellWindow::User: dressUserPage(); break;
+    case ShellWindow::Accounts: dressAccountsPage(); break;
     case ShellWindow::Skin:
         buildSkinPage(page);
         dressSkinPage();

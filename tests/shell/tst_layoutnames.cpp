@@ -2,12 +2,16 @@
 // expects: a renamed unit breaks its window here instead of leaving a button that does nothing.
 #include "shellfixture.h"
 
+#include "shell/accountwindow.h"
 #include "shell/backupwindow.h"
+#include "shell/balancechartwindow.h"
 #include "shell/billimportwindow.h"
 #include "shell/chartwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/pageunits.h"
+#include "shell/reconcilewindow.h"
 #include "shell/sessionpages.h"
+#include "shell/transferwindow.h"
 #include "support/scriptedprompter.h"
 #include "testpaths.h"
 
@@ -52,7 +56,8 @@ void TestLayoutNames::windowsHaveTheUnitsTheirCodeNames_data()
 {
     QTest::addColumn<QString>("layout");
     for (const char *layout : {"main", "splash", "view", "entry", "backup", "statistics", "user", "newuser", "help", "message",
-                               "confirm", "autobackup", "chart", "paybill"})
+                               "confirm", "autobackup", "chart", "paybill", "accounts", "account", "transfer", "reconcile",
+                               "balancechart"})
         QTest::newRow(layout) << QString::fromLatin1(layout);
 }
 
@@ -79,6 +84,19 @@ void TestLayoutNames::windowsHaveTheUnitsTheirCodeNames()
     else if (layout == QStringLiteral("paybill")) {
         prompt.reset(createBillImportWindow(nullptr, prompter, QStringLiteral(KELM_TEST_DATA_DIR "/exchange/bills/wechat.csv"),
                                             QStringLiteral("张三"), {}));
+        checked = prompt.get();
+    }
+    else if (layout == QStringLiteral("account") || layout == QStringLiteral("transfer") || layout == QStringLiteral("reconcile")
+             || layout == QStringLiteral("balancechart")) {
+        // The accounts page's windows, opened without a ledger.
+        if (layout == QStringLiteral("account"))
+            prompt.reset(openAccountWindow(nullptr, prompter, Account{}, {}));
+        else if (layout == QStringLiteral("transfer"))
+            prompt.reset(openTransferWindow(nullptr, prompter, Transfer{}, {}));
+        else if (layout == QStringLiteral("reconcile"))
+            prompt.reset(openReconcileWindow(nullptr, prompter, Account{}, QDate(2026, 3, 31), {}));
+        else
+            prompt = std::make_unique<BalanceChartWindow>(prompter);
         checked = prompt.get();
     }
     else if (layout == QStringLiteral("message") || layout == QStringLiteral("confirm")) {

@@ -369,6 +369,7 @@ void TestMainWindow::pagesAndHighlight_data()
     QTest::newRow("statistics") << "统计按钮" << "statistics" << 344;
     QTest::newRow("backup") << "备份按钮" << "backup" << 422;
     QTest::newRow("user") << "用户按钮" << "user" << 499;
+    QTest::newRow("accounts") << "账户按钮" << "accounts" << 577;
 }
 
 void TestMainWindow::pagesAndHighlight()
@@ -380,7 +381,7 @@ void TestMainWindow::pagesAndHighlight()
     window->session.loggedIn = true;
     window->showPage("皮肤");
     clickUnit(window.get(), button);
-    for (const char *name : {"view", "entry", "backup", "statistics", "user", "skin"})
+    for (const char *name : {"view", "entry", "backup", "statistics", "user", "skin", "accounts"})
         QCOMPARE(window->page(name)->isVisible(), name == page);
     QCOMPARE(window->highlightPosition(), QPoint(left, 110));
     QVERIFY(window->highlightVisible());

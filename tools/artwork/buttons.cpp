@@ -149,6 +149,15 @@ void drawNavigationGlyph(QPainter &p, const QString &icon)
         body.cubicTo(23, 19.5, 27.5, 21, 27.5, 28.5);
         body.closeSubpath();
         p.drawPath(body);
+    } else if (icon == u"account") {
+        // a wallet with its clasp
+        p.drawRoundedRect(QRectF(8, 11, 20, 16), 2.5, 2.5);
+        p.drawLine(QPointF(10.5, 11), QPointF(23, 7.5));
+        p.drawLine(QPointF(23, 7.5), QPointF(24.5, 11));
+        p.drawRoundedRect(QRectF(20, 16, 8, 6), 1.5, 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(white);
+        p.drawEllipse(QPointF(23.5, 19), 1.3, 1.3);
     }
 }
 
