@@ -77,7 +77,7 @@ EntryPage::EntryPage(MainWindow *owner, Prompter &prompts, ViewPage &shownView, 
         if (button == Qt::LeftButton)
             account.list->openDropDown();
     });
-    connect(account.list, &QComboBox::activated, this, [this](int index) { account.shown->setText(account.list->itemText(index)); });
+    connect(account.list, &QComboBox::activated, this, [this](int) { showChosenAccount(); });
     connect(main, &MainWindow::sessionEnded, this, [this] { fillAccounts(0); });
     connect(main, &MainWindow::entryRequested, this, &EntryPage::prepareEntry);
     connect(main, &MainWindow::modifyRequested, this, &EntryPage::modifySelected);
@@ -211,7 +211,16 @@ void EntryPage::chooseAccount(qint64 chosen)
         }
     }
     account.list->setCurrentIndex(std::max(index, 0));
-    account.shown->setText(account.list->currentText());
+    showChosenAccount();
+}
+
+void EntryPage::showChosenAccount()
+{
+    // A name longer than the box ends in "…" and shows whole as a tip.
+    const QString name = account.list->currentText();
+    const QString fits = account.shown->fontMetrics().elidedText(name, Qt::ElideRight, account.shown->contentsRect().width());
+    account.shown->setText(fits);
+    account.shown->setToolTip(fits == name ? QString() : name);
 }
 
 EntryForm EntryPage::entryForm() const

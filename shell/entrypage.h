@@ -54,6 +54,7 @@ private:
     // when it is the account of the record being modified.
     void fillAccounts(qint64 account);
     void chooseAccount(qint64 account);
+    void showChosenAccount();
 
     MainWindow *main;
     Prompter &prompter;

@@ -128,7 +128,11 @@ void ViewPage::chooseFilter(int index)
 {
     accounts.list->setCurrentIndex(index);
     filter = filterOf(accounts.list->itemData(index).toLongLong());
-    accounts.shown->setText(accounts.list->itemText(index));
+    // A name longer than the narrow box ends in "…" and shows whole as a tip.
+    const QString name = accounts.list->itemText(index);
+    const QString fits = accounts.shown->fontMetrics().elidedText(name, Qt::ElideRight, accounts.shown->contentsRect().width());
+    accounts.shown->setText(fits);
+    accounts.shown->setToolTip(fits == name ? QStringLiteral("按账户查看") : name);
 }
 
 void ViewPage::refreshAccounts()

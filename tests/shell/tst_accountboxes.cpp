@@ -276,6 +276,14 @@ void TestAccountBoxes::theViewNarrowsToAnAccount()
     QCOMPARE(rows(), everything);
     QCOMPARE(filter->findText("微信"), -1);
 
+    // A name longer than the narrow box is cut short with "…" and shows whole as a tip.
+    const QString longName = QStringLiteral("招商银行信用卡白金卡");
+    QVERIFY(newAccount(longName));
+    viewPage->refreshAccounts();
+    choose(filter, longName);
+    QVERIFY2(shown->text().endsWith(u'…') && shown->text().size() < longName.size(), qPrintable(shown->text()));
+    QCOMPARE(shown->toolTip(), longName);
+
     // A new session starts with all accounts.
     choose(filter, "（无账户）");
     window->logOut();
