@@ -55,12 +55,23 @@ Contents contentsOf(const QString &path, const QString &name)
     if (!connection.OpenJet(path, databasePassword) || !records.SetConnection(connection))
         return c;
     static const QRegularExpression table(QStringLiteral("^create table (\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    QStringList accountTables;
+    for (const QString &statement : accountSchema())
+        if (const QRegularExpressionMatch m = table.match(statement); m.hasMatch())
+            accountTables.append(m.captured(1));
     for (const QString &statement : schemaOf(name)) {
         const QRegularExpressionMatch m = table.match(statement);
         if (!m.hasMatch())
             continue;
-        if (!records.Open(QStringLiteral("select count(*) from ") + m.captured(1)))
-            return c;
+        if (!records.Open(QStringLiteral("select count(*) from ") + m.captured(1))) {
+            // The accounts' tables come with the first login after the layout gained them: a
+            // ledger not opened since has none, and holds no rows of them, as their empty copy
+            // on the other side holds none.
+            if (!accountTables.contains(m.captured(1)))
+                return c;
+            c.counts.append(0);
+            continue;
+        }
         c.counts.append(records.GetText(0).toLongLong());
         if (m.captured(1) == QLatin1String("lcsj")) {
             if (!records.Open(QStringLiteral("select sum(zcje) as zc, sum(srje) as sr from lcsj")))

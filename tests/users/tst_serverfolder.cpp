@@ -40,6 +40,7 @@ private slots:
     void failedSaveKeepsTheServerBefore_data();
     void failedSaveKeepsTheServerBefore();
     void copiesGoBothWaysAndAreChecked();
+    void accountsGoWithTheHousehold();
     void serverReasonsNeverCarryThePassword_data();
     void serverReasonsNeverCarryThePassword();
     void cutOffMoveLeavesItsCopyOnlyInTheDataFolder();
@@ -200,6 +201,76 @@ void TestServerFolder::copiesGoBothWaysAndAreChecked()
     QVERIFY(QFile::exists(dir->filePath("data/张三_lc.dat.bak")));
     QCOMPARE(openUserDirectory(directoryConnection, directoryRecordset, prompter, users), DirectoryOpen::Opened);
     QCOMPARE(countRecords("张三", "secret"), 4);
+    closeDataAccess();
+
+    setDatabaseServer(server);
+    for (const QString &name : serverDatabases(server))
+        QVERIFY(deleteFile(dir->filePath("data/" + name)));
+}
+
+// A ledger's accounts, transfers, records' accounts and payment methods go to the server and back
+// as they are; a ledger not opened since the layout gained the account tables goes too, and gains
+// them at its first login there.
+void TestServerFolder::accountsGoWithTheHousehold()
+{
+    const QString connection = qEnvironmentVariable("KELM_TEST_SERVER");
+    if (connection.isEmpty())
+        QSKIP("no PostgreSQL cluster (KELM_TEST_SERVER is not set)");
+    const DatabaseServer server{connection, dir->path()};
+    QStringList users;
+    QCOMPARE(openUserDirectory(directoryConnection, directoryRecordset, prompter, users), DirectoryOpen::Opened);
+    QCOMPARE(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, "张三", "secret", "secret", prompter), AdminOutcome::Done);
+    QCOMPARE(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, "李四", "pw", "pw", prompter), AdminOutcome::Done);
+    Session session;
+    QCOMPARE(logIn(userConnection, userRecordset, session, "李四", "pw", prompter), LoginOutcome::LoggedIn);
+    QVERIFY(userConnection.Execute("insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq) values ('生活','早餐',3,0,'李四','2012-11-01')"));
+    for (const char *table : {"zhsj", "zzsj", "lczh", "zffssj"})
+        QVERIFY(userConnection.Execute(QStringLiteral("drop table ") + table));
+    QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
+    for (const char *statement :
+         {"insert into zhsj(zhmc,zhlx,fz,qcye,qcrq,px,gb,bz) values ('现金','现金',0,100.5,'2012-01-01',1,0,'')",
+          "insert into zhsj(zhmc,zhlx,fz,qcye,qcrq,px,gb,bz) values ('信用卡','信用卡',1,-20,null,2,0,'还款日 9 号')",
+          "insert into lcsj(xmlx,xmmc,zcje,srje,ry,rq) values ('生活','早餐',12.5,0,'张三','2012-11-01')",
+          "insert into lczh(lcid,zhid,rq,je) select max(id), (select id from zhsj where zhmc='信用卡'), '2012-11-01', -12.5 from lcsj",
+          "insert into zzsj(rq,zczh,zrzh,je,bz,jyh,tz) select '2012-11-09', min(id), max(id), 20, '还款', 'T1', 0 from zhsj",
+          "insert into zzsj(rq,zczh,zrzh,je,bz,tz) select '2012-11-10', null, min(id), 0.3, '对账调整', 1 from zhsj",
+          "insert into zffssj(zffs,zhid) select '花呗', min(id) from zhsj"})
+        QVERIFY2(userConnection.Execute(statement), statement);
+    const auto accounts = [] {
+        QStringList rows;
+        for (const char *query : {"select zhmc, zhlx, fz, qcye, qcrq, px, gb, bz from zhsj order by id",
+                                  "select rq, zczh, zrzh, je, bz, jyh, tz from zzsj order by id",
+                                  "select lcid, zhid, rq, je from lczh order by lcid", "select zffs, zhid from zffssj order by id"})
+            userRecordset.OpenEach(query, [&] {
+                QStringList cells;
+                for (int c = 0; c < userRecordset.FieldCount(); ++c)
+                    cells.append(userRecordset.GetText(c));
+                rows.append(cells.join(u'|'));
+            });
+        return rows;
+    };
+    const QStringList before = accounts();
+    closeDataAccess();
+
+    FolderCopyReport report = copyDataFolderToServer(server);
+    QVERIFY2(report.ok, qPrintable(report.failed));
+    QCOMPARE(report.databases, 3);
+    setDatabaseServer(server);
+    QCOMPARE(openUserDirectory(directoryConnection, directoryRecordset, prompter, users), DirectoryOpen::Opened);
+    QCOMPARE(logIn(userConnection, userRecordset, session, "李四", "pw", prompter), LoginOutcome::LoggedIn);
+    QVERIFY(userRecordset.Open("select count(*) from zhsj"));
+    QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
+    QVERIFY(userRecordset.Open("select (select count(*) from zhsj) * 1000 + (select count(*) from zzsj) * 100"
+                               " + (select count(*) from lczh) * 10 + (select count(*) from zffssj) from yhsj"));
+    QCOMPARE(userRecordset.GetInteger(0), 2211);
+    closeDataAccess();
+    setDatabaseServer(std::nullopt);
+
+    report = copyServerToDataFolder(server);
+    QVERIFY2(report.ok, qPrintable(report.failed));
+    QCOMPARE(openUserDirectory(directoryConnection, directoryRecordset, prompter, users), DirectoryOpen::Opened);
+    QCOMPARE(logIn(userConnection, userRecordset, session, "张三", "secret", prompter), LoginOutcome::LoggedIn);
+    QCOMPARE(accounts(), before);
     closeDataAccess();
 
     setDatabaseServer(server);
