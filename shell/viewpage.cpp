@@ -244,6 +244,10 @@ void ViewPage::printList()
             cells.append(list->cellText(r, c));
         rows.append(cells);
     }
-    buildListPrintout(*grid, rows, view.start->dateTime().date(), view.end->dateTime().date(), view.measure);
+    // A list narrowed to an account names it on the paper.
+    QString account;
+    if (filter.kind != AccountFilter::All)
+        account = filter.kind == AccountFilter::Without ? QStringLiteral("（无）") : accounts.list->currentText();
+    buildListPrintout(*grid, rows, view.start->dateTime().date(), view.end->dateTime().date(), view.measure, account);
     grid->showPreview(main);
 }

@@ -15,7 +15,7 @@ const QStringList headers{QStringLiteral("项目类型"), QStringLiteral("项目
 } // namespace
 
 void buildListPrintout(PrintGrid &grid, const QList<QStringList> &rows, const QDate &start, const QDate &end,
-                       const SuperEditBox *measure)
+                       const SuperEditBox *measure, const QString &account)
 {
     std::unique_ptr<SuperEditBox> own;
     if (!measure) {
@@ -35,7 +35,7 @@ void buildListPrintout(PrintGrid &grid, const QList<QStringList> &rows, const QD
     grid.joinCells(title, 1, title + 1, 6);
     grid.setCellStyle(title, 1, title + 1, 6, 18, true, Qt::AlignCenter);
     grid.setCellText(range, 1, QStringLiteral("自 [") + dateText(start, 1) + QStringLiteral("] 至 [") + dateText(end, 1)
-                                   + u']');
+                                   + u']' + (account.isEmpty() ? QString() : QStringLiteral("　账户：") + account));
     grid.joinCells(range, 1, range, 6);
     grid.setCellStyle(range, 1, range, 6, 11, false, Qt::AlignLeft | Qt::AlignVCenter);
 

@@ -11,6 +11,7 @@
 class SuperEditBox;
 
 // Fills the grid from the list's rows (seven cells each, as the view shows them). Texts wrap as
-// the measuring box wraps them at its width; without one, a box of 115 pixels is used.
+// the measuring box wraps them at its width; without one, a box of 115 pixels is used. A list of
+// one account's records names the account after the range.
 void buildListPrintout(PrintGrid &grid, const QList<QStringList> &rows, const QDate &start, const QDate &end,
-                       const SuperEditBox *measure = nullptr);
+                       const SuperEditBox *measure = nullptr, const QString &account = {});

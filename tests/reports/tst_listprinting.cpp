@@ -290,6 +290,7 @@ void TestListPrinting::detailView()
         QVERIFY2(page.contains(squeezed(expected)), qPrintable(QString::fromUtf8(expected) + " in\n" + pages.first()));
     QVERIFY(!page.contains("豆浆油条"));
     QVERIFY(!page.contains("十一月"));
+    QVERIFY(!page.contains("账户"));
 }
 
 void TestListPrinting::summaryView()
@@ -301,6 +302,10 @@ void TestListPrinting::summaryView()
     QVERIFY(page.contains("工资0.005000.0030天"));
     QVERIFY(page.contains("生活39.750.0030天"));
     QVERIFY(page.contains(squeezed("支出合计：39.75")));
+    // The list of one account's records says whose they are.
+    buildListPrintout(grid, rows, QDate(2012, 11, 1), QDate(2012, 11, 30), nullptr, "招商银行");
+    const QString named = squeezed(pagesOf(grid, dir.filePath("account.pdf")).value(0)).remove(u'\u3000');
+    QVERIFY2(named.contains("自[2012-11-01]至[2012-11-30]账户：招商银行"), qPrintable(named));
 }
 
 void TestListPrinting::longListsContinueWithTheirTitles()

@@ -12,6 +12,7 @@
 #include "shell/viewpage.h"
 #include "support/scriptedprompter.h"
 #include "ui/listview.h"
+#include "ui/printgrid.h"
 #include "ui/units.h"
 
 #include <QAbstractItemView>
@@ -252,6 +253,11 @@ void TestAccountBoxes::theViewNarrowsToAnAccount()
     QCOMPARE(shown->text(), QStringLiteral("现金"));
     QCOMPARE(rows(), (QStringList{"早餐|12.50|0.00", "晚餐|7.25|0.00"}));
     QCOMPARE(totals(), (QStringList{"19.75", "0.00", "-19.75", "0.66", "0.00"}));
+    // Its printout names the account after the range.
+    click(view(), "打印列表按钮");
+    QVERIFY(pages->printout()->previewOpen());
+    QCOMPARE(pages->printout()->cellText(2, 1), QStringLiteral("自 [2012-11-01] 至 [2012-11-30]　账户：现金"));
+    QCOMPARE(pages->printout()->cellText(5, 2), QStringLiteral("晚餐"));
     choose(filter, "（无账户）");
     QCOMPARE(rows(), QStringList{"午餐|20.00|0.00"});
     QCOMPARE(totals(), (QStringList{"20.00", "0.00", "-20.00", "0.67", "0.00"}));
@@ -265,6 +271,8 @@ void TestAccountBoxes::theViewNarrowsToAnAccount()
     choose(filter, "全部账户");
     QCOMPARE(rows(), everything);
     QCOMPARE(totals(), everyTotal);
+    click(view(), "打印列表按钮");
+    QCOMPARE(pages->printout()->cellText(2, 1), QStringLiteral("自 [2012-11-01] 至 [2012-11-30]"));
 
     // An account that goes away while it is chosen takes the filter back to all accounts.
     choose(filter, "微信");
