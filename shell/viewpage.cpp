@@ -55,7 +55,6 @@ ViewPage::ViewPage(MainWindow *owner, Prompter &prompts, QObject *parent)
     connect(main, &MainWindow::printRequested, this, &ViewPage::printList);
     connect(main, &MainWindow::sessionEnded, this, [this] {
         mode.clear();
-        accountsRead = false;
         filter = {};
         fillAccountFilter();
     });
@@ -103,10 +102,8 @@ AccountFilter filterOf(qint64 data)
 bool ViewPage::fillAccountFilter()
 {
     QList<Account> listed;
-    if (main->session.loggedIn) {
+    if (main->session.loggedIn)
         listed = listAccounts(userRecordset, true); // a closed account keeps its records to look at
-        accountsRead = true;
-    }
     ComboBox *list = accounts.list;
     list->clear();
     list->addItem(QStringLiteral("全部账户"), 0);
@@ -118,10 +115,12 @@ bool ViewPage::fillAccountFilter()
     for (int i = 0; i < list->count(); ++i)
         widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
     list->view()->setMinimumWidth(widest + 32);
+    // Hidden, the filter takes every record.
     accounts.frame->setVisible(!listed.isEmpty());
-    const int index = list->findData(filterData(filter));
+    const AccountFilter before = filter;
+    const int index = listed.isEmpty() ? 0 : list->findData(filterData(filter));
     chooseFilter(std::max(index, 0));
-    return index < 0;
+    return filter != before;
 }
 
 void ViewPage::chooseFilter(int index)
@@ -137,6 +136,7 @@ void ViewPage::chooseFilter(int index)
 
 void ViewPage::refreshAccounts()
 {
+    // The view is read again only when its account went away: the list is long, the accounts few.
     if (fillAccountFilter() && !mode.isEmpty())
         refreshView();
 }
@@ -146,8 +146,8 @@ void ViewPage::showView(const QString &wanted, ViewGrouping wantedGrouping)
     const QDate start = view.start->dateTime().date(), end = view.end->dateTime().date();
     if (!viewAllowed(main->session.loggedIn, start, end, prompter))
         return;
-    if (!accountsRead)
-        fillAccountFilter();
+    // The accounts as they are now: an import or another computer may have added some.
+    fillAccountFilter();
     // The rows shown so far leave the list before the new ones are read into their memory, so a
     // long ledger is held once and the next view needs no fresh memory.
     TextTable rows = view.list->takeRows();
@@ -176,7 +176,6 @@ void ViewPage::refreshView()
     ListView *list = view.list;
     const int row = list->selectedRow();
     const qint64 chosen = row >= 0 ? list->itemValue(row) : -1;
-    fillAccountFilter(); // the accounts may have changed there too
     showView(mode, grouping);
     for (int r = 0; chosen >= 0 && r < list->rowCount(); ++r) {
         if (list->itemValue(r) == chosen) {

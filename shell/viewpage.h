@@ -41,8 +41,8 @@ public slots:
 
 private:
     void showTotals(const Totals &totals);
-    // Lists the accounts in the filter, keeping its choice while the account is there; true when
-    // the choice had to go back to all accounts.
+    // Lists the accounts in the filter, keeping its choice while the account is there (and the
+    // ledger has accounts); true when the choice had to go back to all accounts.
     bool fillAccountFilter();
     void chooseFilter(int index);
 
@@ -61,6 +61,5 @@ private:
         GraphicButton *drop;
     } accounts;
     AccountFilter filter;
-    bool accountsRead = false; // since the session began
     PrintGrid *grid;
 };

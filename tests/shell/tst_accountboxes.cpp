@@ -284,11 +284,12 @@ void TestAccountBoxes::theViewNarrowsToAnAccount()
     QCOMPARE(rows(), everything);
     QCOMPARE(filter->findText("微信"), -1);
 
-    // A name longer than the narrow box is cut short with "…" and shows whole as a tip.
+    // An account made elsewhere (an import, another computer) is listed at the next view.
     const QString longName = QStringLiteral("招商银行信用卡白金卡");
     QVERIFY(newAccount(longName));
-    viewPage->refreshAccounts();
+    click(view(), "详细查看按钮");
     choose(filter, longName);
+    // A name longer than the narrow box is cut short with "…" and shows whole as a tip.
     QVERIFY2(shown->text().endsWith(u'…') && shown->text().size() < longName.size(), qPrintable(shown->text()));
     QCOMPARE(shown->toolTip(), longName);
 
