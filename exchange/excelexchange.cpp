@@ -685,12 +685,22 @@ void exportLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
         if (!accountsWritten)
             return;
     }
+    // The files are the person's to share: a new one takes the mode their own files get, one
+    // written over keeps its own.
+    QHash<QString, QFile::Permissions> modes;
+    for (const QString &file : std::as_const(replaced))
+        if (QFileInfo::exists(file))
+            modes.insert(file, QFile::permissions(file));
+    const auto shared = [&modes](const QString &file) {
+        return modes.contains(file) ? QFile::setPermissions(file, modes.value(file)) : giveUsualFileMode(file);
+    };
     bool placed = true;
     if (format == SheetFormat::Xlsx) {
-        placed = joinXlsxFiles(path, written);
+        placed = joinXlsxFiles(path, written) && shared(path);
     } else if (format == SheetFormat::Csv) {
         for (qsizetype i = 0; placed && i < replaced.size(); ++i)
-            placed = written[i].isEmpty() ? !QFileInfo::exists(replaced[i]) || QFile::remove(replaced[i]) : moveFile(written[i], replaced[i]);
+            placed = written[i].isEmpty() ? !QFileInfo::exists(replaced[i]) || QFile::remove(replaced[i])
+                                          : moveFile(written[i], replaced[i]) && shared(replaced[i]);
     }
     prompter.showMessage(placed ? QStringLiteral("导出数据成功！") : QStringLiteral("导出数据失败！"));
 }
