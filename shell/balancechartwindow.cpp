@@ -157,7 +157,9 @@ void BalanceChartWindow::redraw()
     QList<QPointF> values;
     double low = 0, high = 0;
     for (int i = 0; i < shown.size(); ++i) {
-        captions.append(shown[i].day.toString(QStringLiteral("yyyy-MM")));
+        // Short enough to stand under every point: a January stands for its year.
+        const QDate &day = shown[i].day;
+        captions.append(day.month() == 1 ? QString::number(day.year()) : QStringLiteral("%1月").arg(day.month()));
         const double value = double(shown[i].cents) / 100;
         values.append(QPointF(i, value));
         low = std::min(low, value);

@@ -220,7 +220,9 @@ QCategoryAxis *ChartLook::amountAxis(const AmountScale &scale)
 
 QAbstractAxis *ChartLook::captionAxis(const QStringList &captions)
 {
-    return captions.size() <= maxCaptions ? static_cast<QAbstractAxis *>(categoryAxis(captions)) : sparseAxis(captions);
+    // The axes keep each caption once; a month's name comes back every year.
+    const QStringList labels = distinctLabels(captions, 0);
+    return labels.size() <= maxCaptions ? static_cast<QAbstractAxis *>(categoryAxis(labels)) : sparseAxis(labels);
 }
 
 QLineSeries *ChartLook::line(const QString &name, const QColor &colour)

@@ -15,6 +15,7 @@
 #include "ui/listview.h"
 #include "users/userdirectory.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QLineSeries>
 #include <QProcess>
@@ -491,6 +492,15 @@ void TestAccountsPage::chartsOfNetWorthAndOneAccount()
     QCOMPARE(line->at(9).y(), 8500.0);
     QCOMPARE(line->at(11).y(), 13379.5);
     QVERIFY(chart->captionText().contains(QStringLiteral("2025年4月至2026年3月的月末净资产")));
+    // Three years name every third month under the line, each month name of every year kept.
+    QTest::mouseClick(unitOf<TransparentLabel>(chart, "近三年标签"), Qt::LeftButton);
+    line = qobject_cast<QLineSeries *>(chart->chart()->series().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->count(), 36);
+    auto *months = qobject_cast<QCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(months);
+    QCOMPARE(months->count(), 12);
+    QTest::mouseClick(unitOf<TransparentLabel>(chart, "近一年标签"), Qt::LeftButton);
 
     // One account's line, and the whole ledger starts at its first month.
     chooseAccount("信用卡");
