@@ -238,20 +238,26 @@ void AccountsPage::newAccount()
     openAccountWindow(main, prompter, account, [this](const Account &saved) {
         showAccounts();
         chooseAccount(saved.id);
+        emit accountsChanged();
     });
 }
 
 void AccountsPage::modifyAccount()
 {
     if (const Account *account = accountToWorkOn())
-        openAccountWindow(main, prompter, *account, [this](const Account &) { refresh(); });
+        openAccountWindow(main, prompter, *account, [this](const Account &) {
+            refresh();
+            emit accountsChanged();
+        });
 }
 
 void AccountsPage::removeAccount()
 {
     if (const Account *account = accountToWorkOn())
-        if (deleteAccount(userConnection, userRecordset, account->id, prompter))
+        if (deleteAccount(userConnection, userRecordset, account->id, prompter)) {
             refresh();
+            emit accountsChanged();
+        }
 }
 
 void AccountsPage::newTransfer()

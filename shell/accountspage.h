@@ -57,6 +57,11 @@ public:
     // Opens the transfer or adjustment of the chosen register line.
     void changeRegisterLine();
 
+signals:
+    // An account was made, changed, closed or deleted here: the entry page's box and the view
+    // page's filter list them again.
+    void accountsChanged();
+
 private:
     // The chosen account, or a message asking for one.
     const Account *accountToWorkOn();

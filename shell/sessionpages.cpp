@@ -28,6 +28,9 @@ SessionPages::SessionPages(MainWindow *main, Prompter &prompter)
     connect(loginBar, &LoginBar::loggedIn, entryPage, &EntryPage::loadLookupLists);
     // An import's new types, names and persons are offered at once.
     connect(backupPage, &BackupPage::ledgerImported, entryPage, &EntryPage::refreshLookupLists);
+    // Accounts made, changed or closed on the accounts page are offered at once.
+    connect(accountsPage, &AccountsPage::accountsChanged, entryPage, &EntryPage::refreshAccounts);
+    connect(accountsPage, &AccountsPage::accountsChanged, viewPage, &ViewPage::refreshAccounts);
 
     changeTimer->setSingleShot(true);
     changeTimer->setInterval(300);

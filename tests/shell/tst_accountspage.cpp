@@ -285,6 +285,12 @@ void TestAccountsPage::accountWindowKeepsADebtBelowZero()
     QTRY_VERIFY(!openedWindow("account"));
     QCOMPARE(accountRows(), QStringList{"花呗|其他|负债|-1000.00"});
     QCOMPARE(netWorthText(), QStringLiteral("资产 0.00 − 负债 1000.00 = 净资产 -1000.00 元"));
+    // The entry page's box and the view page's filter offer the new account at once.
+    const char *boxes[][3] = {{"entry", "账户组合框", "账户外形框"}, {"view", "账户筛选组合框", "账户筛选外形框"}};
+    for (const auto &[pageName, combo, shape] : boxes) {
+        QVERIFY2(unitOf<ComboBox>(window->page(pageName), combo)->findText("花呗") >= 0, combo);
+        QVERIFY2(!unitOf<QWidget>(window->page(pageName), shape)->isHidden(), shape);
+    }
 
     // Changed, it shows the debt as owed again; closed, it leaves the list.
     chooseAccount("花呗");
