@@ -512,8 +512,11 @@ bool bookAdjustment(DbConnection &connection, DbRecordset &recordset, qint64 acc
         prompter.showMessage(QStringLiteral("余额一致，不需要调整！"));
         return false;
     }
-    if (!prompter.askConfirm(QStringLiteral("账上余额与您输入的余额相差 %1，是否记一笔“%2”，使账上余额等于您输入的余额？")
-                                 .arg(centsAmount(difference), adjustmentLabel)))
+    // Both balances as the accounts page shows them (a debt below zero), so the question reads the
+    // same for a card as for cash.
+    if (!prompter.askConfirm(QStringLiteral("账上余额为 %1，您输入的余额为 %2，相差 %3。\n是否记一笔“%4”，使账上余额等于您输入的余额？")
+                                 .arg(centsAmount(statedCents - difference), centsAmount(statedCents), centsAmount(difference),
+                                      adjustmentLabel)))
         return false;
     Transfer t;
     t.adjustment = true;

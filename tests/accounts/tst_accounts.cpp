@@ -237,7 +237,8 @@ void TestAccounts::checkingABalance()
         QVERIFY(bookAdjustment(userConnection, userRecordset, alipay, QDate(2026, 3, 31), stated, prompter));
         QCOMPARE(balanceOn(userRecordset, alipay, QDate(2026, 3, 31)), stated);
     }
-    QVERIFY(prompter.questions.last().contains("相差 15.00"));
+    QCOMPARE(prompter.questions.last(), QStringLiteral("账上余额为 25.00，您输入的余额为 40.00，相差 15.00。\n"
+                                                       "是否记一笔“对账调整”，使账上余额等于您输入的余额？"));
     QStringList what;
     readRegister(userRecordset, alipay, {}, {}, [&](const RegisterLine &l) {
         if (l.kind == RegisterLine::Adjustment)
