@@ -64,6 +64,17 @@ QDate storedDay(DbRecordset &recordset, const DbField &field)
     return recordset.GetDateTime(field).date();
 }
 
+// "type/name" of the current record, made in one piece from the stored bytes.
+QString typeAndName(DbRecordset &recordset, QByteArray &joined)
+{
+    QByteArrayView type, name;
+    if (!recordset.GetTextBytes(2, &type) || !recordset.GetTextBytes(3, &name))
+        return recordset.GetText(2) % u'/' % recordset.GetText(3);
+    joined.resize(0);
+    joined.append(type).append('/').append(name);
+    return QString::fromUtf8(joined);
+}
+
 QString idOrNull(qint64 id)
 {
     return id > 0 ? QString::number(id) : QStringLiteral("null");
@@ -460,6 +471,7 @@ bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, c
             return false;
     }
     qsizetype next = 0;
+    QByteArray joined;
     const auto emitOther = [&](const RegisterLine &l) {
         RegisterLine shown = l;
         balance += l.inCents - l.outCents;
@@ -480,7 +492,7 @@ bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, c
                                 l.id = recordset.GetInteger(0);
                                 l.day = storedDay(recordset, 1);
                                 othersUpTo(l.day);
-                                l.what = recordset.GetText(2) % u'/' % recordset.GetText(3);
+                                l.what = typeAndName(recordset, joined);
                                 l.outCents = cellCents(recordset, 4);
                                 l.inCents = cellCents(recordset, 5);
                                 l.person = recordset.GetText(6);

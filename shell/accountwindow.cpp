@@ -1,7 +1,6 @@
 #include "accountwindow.h"
 
 #include "choiceboxes.h"
-#include "shelldressing.h"
 
 #include "common/clock.h"
 #include "common/numbers.h"
@@ -9,7 +8,6 @@
 #include "ui/layoutwindow.h"
 #include "ui/units.h"
 
-#include <QShortcut>
 
 namespace {
 
@@ -116,14 +114,6 @@ LayoutWindow *openAccountWindow(QWidget *mainWindow, Prompter &prompter, const A
         if (saved)
             saved(edited);
     });
-    for (GraphicButton *button : {units.cancel, units.close})
-        QObject::connect(button, &GraphicButton::clicked, window, &QWidget::close);
-    QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, window, &QWidget::close);
-    window->moveOnBarePress();
-    dressDialogWindow(window);
-    if (mainWindow)
-        window->move(mainWindow->geometry().center() - window->rect().center());
-    window->show();
-    units.name->setFocus();
+    showDialogOver(window, mainWindow, {units.cancel, units.close}, units.name);
     return window;
 }

@@ -208,21 +208,7 @@ QString BalanceChartWindow::captionText() const
 
 QImage BalanceChartWindow::picture() const
 {
-    const QSize size = view->size();
-    constexpr int heading = 40;
-    constexpr qreal scale = 2; // sharp enough to print
-    QImage image(QSize(size.width(), size.height() + heading) * scale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(ChartLook::font(14, true));
-    painter.setPen(ChartLook::ink());
-    painter.drawText(QRect(12, 0, size.width() - 24, heading), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                     windowTitle() + QStringLiteral("　") + caption->text());
-    view->render(&painter, QRectF(0, heading, size.width(), size.height()), view->viewport()->rect());
-    return image;
+    return ChartLook::picture(view, windowTitle() + QStringLiteral("　") + caption->text());
 }
 
 void BalanceChartWindow::savePicture()
@@ -233,16 +219,7 @@ void BalanceChartWindow::savePicture()
     }
     const QString name = (account.id == 0 ? QStringLiteral("净资产走势") : account.name + QStringLiteral("余额走势"))
         + u'_' + rangeName(shownRange) + QStringLiteral(".png");
-    const QString path = prompter.pickSaveFile(QStringLiteral("PNG图片(*.png)|*.png"), QStringLiteral("*.png"), name);
-    if (path.isEmpty())
-        return;
-    // Written aside and moved into place whole, so a failed save leaves no half picture.
-    const bool fresh = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) && picture().save(&file, "PNG") && file.commit();
-    if (saved && fresh)
-        giveUsualFileMode(path);
-    prompter.showMessage(saved ? QStringLiteral("保存图片成功！") : QStringLiteral("保存图片失败！"));
+    ChartLook::savePicture(prompter, name, [this] { return picture(); });
 }
 
 BalanceChartWindow *openBalanceChart(MainWindow *main, Prompter &prompter, const Account &account)

@@ -725,6 +725,12 @@ std::unique_ptr<QChartView> ChartWindow::pictureView() const
 
 QImage ChartWindow::picture() const
 {
+    const std::unique_ptr<QChartView> whole = pictureView();
+    return ChartLook::picture(view, pictureTitle(), whole.get());
+}
+
+QImage ChartLook::picture(const QGraphicsView *view, const QString &title, QGraphicsView *drawn)
+{
     const QSize size = view->size();
     constexpr int heading = 40;
     constexpr qreal scale = 2; // sharp enough to print
@@ -736,13 +742,25 @@ QImage ChartWindow::picture() const
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(programFont(14, true));
     painter.setPen(inkColour);
-    painter.drawText(QRect(12, 0, size.width() - 24, heading), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, pictureTitle());
-    const QRectF target(0, heading, size.width(), size.height());
-    if (const std::unique_ptr<QChartView> whole = pictureView())
-        whole->render(&painter, target, whole->viewport()->rect());
-    else
-        view->render(&painter, target, view->viewport()->rect());
+    painter.drawText(QRect(12, 0, size.width() - 24, heading), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, title);
+    QGraphicsView *source = drawn ? drawn : const_cast<QGraphicsView *>(view);
+    source->render(&painter, QRectF(0, heading, size.width(), size.height()), source->viewport()->rect());
     return image;
+}
+
+void ChartLook::savePicture(Prompter &prompter, const QString &proposedName, const std::function<QImage()> &picture)
+{
+    const QString path = prompter.pickSaveFile(QStringLiteral("PNG图片(*.png)|*.png"), QStringLiteral("*.png"), proposedName);
+    if (path.isEmpty())
+        return;
+    // Written aside and moved into place whole, so a failed save leaves no half picture. A new
+    // picture is the person's to share, with the mode their own files get.
+    const bool fresh = !QFileInfo::exists(path);
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) && picture().save(&file, "PNG") && file.commit();
+    if (saved && fresh)
+        giveUsualFileMode(path);
+    prompter.showMessage(saved ? QStringLiteral("保存图片成功！") : QStringLiteral("保存图片失败！"));
 }
 
 void ChartWindow::savePicture()
@@ -754,17 +772,7 @@ void ChartWindow::savePicture()
     const QString name = current == ChartTab::Shares ? QStringLiteral("收支图表_%1至%2").arg(dateText(start, 1), dateText(end, 1))
                        : current == ChartTab::Months ? QStringLiteral("收支图表_%1年").arg(year)
                                                      : QStringLiteral("收支图表_历年");
-    const QString path = prompter.pickSaveFile(QStringLiteral("PNG图片(*.png)|*.png"), QStringLiteral("*.png"), name + QStringLiteral(".png"));
-    if (path.isEmpty())
-        return;
-    // Written aside and moved into place whole, so a failed save leaves no half picture. A new
-    // picture is the person's to share, with the mode their own files get.
-    const bool fresh = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) && picture().save(&file, "PNG") && file.commit();
-    if (saved && fresh)
-        giveUsualFileMode(path);
-    prompter.showMessage(saved ? QStringLiteral("保存图片成功！") : QStringLiteral("保存图片失败！"));
+    ChartLook::savePicture(prompter, name + QStringLiteral(".png"), [this] { return picture(); });
 }
 
 void ChartWindow::paintForPrinter(QPrinter *printer) const

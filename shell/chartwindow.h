@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,7 @@ class MainWindow;
 class Prompter;
 class QChart;
 class QChartView;
+class QGraphicsView;
 class QBarSet;
 class QLineSeries;
 class QCategoryAxis;
@@ -129,4 +131,10 @@ QColor ink();
 QColor quiet();
 QColor chosen(); // a chosen tab and its bar
 QColor balance();
+// The chart as a picture to keep: the title above it, at twice the screen's scale (sharp enough to
+// print); drawn from `drawn` (a view of the whole chart) when given, else from the view as it is.
+QImage picture(const QGraphicsView *view, const QString &title, QGraphicsView *drawn = nullptr);
+// Asks where to save the picture under the proposed name and writes it there whole, telling the
+// person how it went.
+void savePicture(Prompter &prompter, const QString &proposedName, const std::function<QImage()> &picture);
 } // namespace ChartLook

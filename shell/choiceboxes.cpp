@@ -1,7 +1,12 @@
 #include "choiceboxes.h"
 
+#include "shelldressing.h"
+
 #include "common/datetext.h"
+#include "ui/layoutwindow.h"
 #include "ui/units.h"
+
+#include <QShortcut>
 
 namespace {
 
@@ -73,4 +78,17 @@ void wireTick(TransparentLabel *label, std::function<void(bool)> changed)
         if (changed)
             changed(isTicked(label));
     });
+}
+
+void showDialogOver(LayoutWindow *window, QWidget *mainWindow, std::initializer_list<GraphicButton *> closers, QWidget *firstBox)
+{
+    for (GraphicButton *button : closers)
+        QObject::connect(button, &GraphicButton::clicked, window, &QWidget::close);
+    QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, window, &QWidget::close);
+    window->moveOnBarePress();
+    dressDialogWindow(window);
+    if (mainWindow)
+        window->move(mainWindow->geometry().center() - window->rect().center());
+    window->show();
+    firstBox->setFocus();
 }

@@ -7,11 +7,15 @@
 
 #include <functional>
 
+#include <initializer_list>
+
 class ComboBox;
 class DateBox;
 class GraphicButton;
 class Label;
+class LayoutWindow;
 class QObject;
+class QWidget;
 class TransparentLabel;
 
 // The label follows the box's day; a press on the label or the button opens the calendar.
@@ -28,3 +32,8 @@ void chooseItem(ComboBox *box, Label *shown, int index);
 bool isTicked(const TransparentLabel *label);
 void setTicked(TransparentLabel *label, bool on);
 void wireTick(TransparentLabel *label, std::function<void(bool)> changed = {});
+
+// Shows a newer dialog as the others show themselves: dressed by the skin, over the middle of the
+// main window, moved by a press on its bare background, closed by its closing buttons and Esc;
+// the focus goes to the first box.
+void showDialogOver(LayoutWindow *window, QWidget *mainWindow, std::initializer_list<GraphicButton *> closers, QWidget *firstBox);

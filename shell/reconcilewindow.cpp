@@ -1,13 +1,11 @@
 #include "reconcilewindow.h"
 
 #include "choiceboxes.h"
-#include "shelldressing.h"
 
 #include "dataaccess/instances.h"
 #include "ui/layoutwindow.h"
 #include "ui/units.h"
 
-#include <QShortcut>
 
 namespace {
 
@@ -89,14 +87,6 @@ LayoutWindow *openReconcileWindow(QWidget *mainWindow, Prompter &prompter, const
         if (booked)
             booked();
     });
-    for (GraphicButton *button : {units.cancel, units.close})
-        QObject::connect(button, &GraphicButton::clicked, window, &QWidget::close);
-    QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, window, &QWidget::close);
-    window->moveOnBarePress();
-    dressDialogWindow(window);
-    if (mainWindow)
-        window->move(mainWindow->geometry().center() - window->rect().center());
-    window->show();
-    units.stated->setFocus();
+    showDialogOver(window, mainWindow, {units.cancel, units.close}, units.stated);
     return window;
 }

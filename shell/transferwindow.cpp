@@ -1,14 +1,12 @@
 #include "transferwindow.h"
 
 #include "choiceboxes.h"
-#include "shelldressing.h"
 
 #include "common/numbers.h"
 #include "dataaccess/instances.h"
 #include "ui/layoutwindow.h"
 #include "ui/units.h"
 
-#include <QShortcut>
 
 namespace {
 
@@ -112,14 +110,6 @@ LayoutWindow *openTransferWindow(QWidget *mainWindow, Prompter &prompter, const 
         if (changed)
             changed();
     });
-    for (GraphicButton *button : {units.cancel, units.close})
-        QObject::connect(button, &GraphicButton::clicked, window, &QWidget::close);
-    QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, window, &QWidget::close);
-    window->moveOnBarePress();
-    dressDialogWindow(window);
-    if (mainWindow)
-        window->move(mainWindow->geometry().center() - window->rect().center());
-    window->show();
-    units.amount->setFocus();
+    showDialogOver(window, mainWindow, {units.cancel, units.close}, units.amount);
     return window;
 }

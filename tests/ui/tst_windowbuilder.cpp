@@ -53,12 +53,19 @@ const ExpectedUnit expectedUnits[] = {
     {u"main", u"统计按钮", u"图形按钮", {328, 35, 68, 75}, u"", u"", u"统计导航"},
     {u"main", u"备份按钮", u"图形按钮", {406, 35, 68, 75}, u"", u"", u"备份导航"},
     {u"main", u"用户按钮", u"图形按钮", {483, 35, 68, 75}, u"", u"", u"用户导航"},
+    // Beside the navigation: the accounts page's button.
+    {u"main", u"账户按钮", u"图形按钮", {561, 35, 68, 75}, u"", u"", u"账户导航"},
     {u"main", u"旧版恢复通用对话框", u"通用对话框", {744, 80, 24, 24}, u"", u"", u""},
     {u"main", u"版本标签", u"透明标签", {727, 576, 120, 24}, u"", u"版本号：3.0", u""},
     {u"splash", u"时钟1", u"时钟", {344, 40, 24, 24}, u"", u"", u""},
     {u"splash", u"版本号标签", u"透明标签", {192, 108, 56, 16}, u"", u"3.0", u""},
     {u"splash", u"透明标签1", u"透明标签", {264, 180, 128, 16}, u"", u"正在启动，请稍候。。。", u""},
     {u"view", u"刷新标签", u"透明标签", {845, 0, 15, 464}, u"", u"", u""},
+    // The account filter over the free end of the totals bar, hidden while the ledger has no accounts.
+    {u"view", u"账户筛选外形框", u"外形框", {733, 431, 88, 22}, u"", u"", u""},
+    {u"view", u"账户筛选标签", u"标签", {3, 1, 66, 20}, u"账户筛选外形框", u"全部账户", u""},
+    {u"view", u"账户筛选组合框", u"组合框", {1, 1, 86, 20}, u"账户筛选外形框", u"", u""},
+    {u"view", u"账户筛选下拉按钮", u"图形按钮", {70, 4, 15, 15}, u"账户筛选外形框", u"", u"下拉"},
     {u"view", u"详细查看按钮", u"图形按钮", {479, 6, 90, 24}, u"", u"", u"详细查看"},
     {u"view", u"合计查看按钮", u"图形按钮", {592, 6, 90, 24}, u"", u"", u"合计查看"},
     {u"view", u"打印列表按钮", u"图形按钮", {752, 6, 90, 24}, u"", u"", u"打印列表"},
@@ -112,6 +119,12 @@ const ExpectedUnit expectedUnits[] = {
     {u"view", u"外形框4", u"外形框", {405, 6, 233, 22}, u"登录界面框", u"", u""},
     {u"view", u"登录密码框", u"编辑框", {1, 1, 231, 20}, u"外形框4", u"", u""},
     {u"entry", u"画板1", u"画板", {744, 0, 16, 24}, u"", u"", u""},
+    // The account box, hidden while the ledger has no accounts.
+    {u"entry", u"账户标题标签", u"透明标签", {488, 16, 72, 24}, u"", u"账户：", u""},
+    {u"entry", u"账户外形框", u"外形框", {565, 16, 233, 22}, u"", u"", u""},
+    {u"entry", u"账户组合框", u"组合框", {1, 1, 231, 20}, u"账户外形框", u"", u""},
+    {u"entry", u"账户标签", u"标签", {3, 1, 208, 20}, u"账户外形框", u"（无）", u""},
+    {u"entry", u"账户下拉按钮", u"图形按钮", {214, 4, 15, 15}, u"账户外形框", u"", u"下拉"},
     {u"entry", u"子窗口背景画板", u"画板", {8, 8, 16, 24}, u"", u"", u""},
     {u"entry", u"透明标签1", u"透明标签", {74, 16, 72, 24}, u"", u"选择日期：", u""},
     {u"entry", u"外形框1", u"外形框", {151, 16, 208, 22}, u"", u"", u""},
@@ -564,7 +577,7 @@ void TestWindowBuilder::unitsByKindInTableOrder()
     for (QObject *b : main->units(UnitKind::GraphicButton))
         buttons << b->objectName();
     QCOMPARE(buttons, QStringList({"皮肤按钮", "菜单按钮", "帮助按钮", "最小化按钮", "关闭按钮", "列表按钮", "添加按钮", "修改按钮",
-                                   "删除按钮", "统计按钮", "备份按钮", "用户按钮"}));
+                                   "删除按钮", "统计按钮", "备份按钮", "用户按钮", "账户按钮"}));
     QCOMPARE(main->units(UnitKind::AnimationBox).size(), 3);
     QCOMPARE(main->units(UnitKind::StyledMenu).size(), 1);
     // The month grid's amount labels are transparent labels like every other caption.
