@@ -4,6 +4,7 @@
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "common/sqltext.h"
+#include "common/texttable.h"
 #include "dataaccess/dbconnection.h"
 #include "dataaccess/dbrecordset.h"
 
@@ -396,8 +397,14 @@ qint64 balanceOn(DbRecordset &recordset, qint64 accountId, const QDate &day, boo
     return cents;
 }
 
-bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, const QDate &to,
-                  const std::function<void(const RegisterLine &)> &line)
+namespace {
+
+// The register's walk: the lines that are not records (opening, transfers, adjustments) handed to
+// `other` as lines, each record to `record` with the recordset standing on its row (id, day,
+// type, name, expense, income, person, remark), both with the balance after them.
+template<typename OtherLine, typename RecordRow>
+bool walkRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, const QDate &to, OtherLine &&other,
+                  RecordRow &&record)
 {
     QHash<qint64, QString> names;
     Account account;
@@ -471,12 +478,10 @@ bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, c
             return false;
     }
     qsizetype next = 0;
-    QByteArray joined;
-    const auto emitOther = [&](const RegisterLine &l) {
-        RegisterLine shown = l;
+    const auto emitOther = [&](RegisterLine &l) {
         balance += l.inCents - l.outCents;
-        shown.balanceCents = balance;
-        line(shown);
+        l.balanceCents = balance;
+        other(l);
     };
     const auto othersUpTo = [&](const QDate &day) {
         while (next < others.size()
@@ -487,25 +492,125 @@ bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, c
     ok = recordset.OpenEach(QStringLiteral("select r.id,r.rq,r.xmlx,r.xmmc,r.zcje,r.srje,r.ry,r.bz from lczh as k, lcsj as r where k.zhid=") + id
                                 + QStringLiteral(" and r.id=k.lcid") + range(QStringLiteral("k.rq")) + QStringLiteral(" order by k.rq, k.lcid"),
                             [&] {
-                                RegisterLine l;
-                                l.kind = RegisterLine::Record;
-                                l.id = recordset.GetInteger(0);
-                                l.day = storedDay(recordset, 1);
-                                othersUpTo(l.day);
-                                l.what = typeAndName(recordset, joined);
-                                l.outCents = cellCents(recordset, 4);
-                                l.inCents = cellCents(recordset, 5);
-                                l.person = recordset.GetText(6);
-                                l.remark = recordset.GetText(7);
-                                balance += l.inCents - l.outCents;
-                                l.balanceCents = balance;
-                                line(l);
+                                const QDate day = storedDay(recordset, 1);
+                                othersUpTo(day);
+                                const qint64 out = cellCents(recordset, 4), in = cellCents(recordset, 5);
+                                balance += in - out;
+                                record(day, in, out, balance);
                             });
     if (!ok)
         return false;
     while (next < others.size())
         emitOther(others[next++].line);
     return true;
+}
+
+} // namespace
+
+bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, const QDate &to,
+                  const std::function<void(const RegisterLine &)> &line)
+{
+    QByteArray joined;
+    return walkRegister(recordset, accountId, from, to, line, [&](const QDate &day, qint64 in, qint64 out, qint64 balance) {
+        RegisterLine l;
+        l.kind = RegisterLine::Record;
+        l.id = recordset.GetInteger(0);
+        l.day = day;
+        l.what = typeAndName(recordset, joined);
+        l.outCents = out;
+        l.inCents = in;
+        l.person = recordset.GetText(6);
+        l.remark = recordset.GetText(7);
+        l.balanceCents = balance;
+        line(l);
+    });
+}
+
+namespace {
+
+// Two decimals of a count of cents, written into the buffer: no string per amount.
+QByteArrayView centsBytes(qint64 cents, char (&buffer)[32])
+{
+    char *end = buffer + sizeof buffer;
+    char *at = end;
+    const bool negative = cents < 0;
+    quint64 n = negative ? 0 - quint64(cents) : quint64(cents);
+    for (int digit = 0; digit < 3 || n > 0; ++digit) {
+        if (digit == 2)
+            *--at = '.';
+        *--at = char('0' + n % 10);
+        n /= 10;
+    }
+    if (negative)
+        *--at = '-';
+    return QByteArrayView(at, end - at);
+}
+
+// Stored text bytes of a column, or its text made bytes where the engine lends none.
+QByteArrayView cellBytes(DbRecordset &recordset, int column, QByteArray &spare)
+{
+    QByteArrayView bytes;
+    if (recordset.GetTextBytes(column, &bytes))
+        return bytes;
+    spare = recordset.GetText(column).toUtf8();
+    return spare;
+}
+
+} // namespace
+
+qint64 registerRowValue(RegisterLine::Kind kind, qint64 id)
+{
+    return id * 4 + kind;
+}
+
+RegisterLine::Kind registerRowKind(qint64 value)
+{
+    return RegisterLine::Kind(value & 3);
+}
+
+qint64 registerRowId(qint64 value)
+{
+    return value >> 2;
+}
+
+bool fillRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, const QDate &to, TextTable *rows)
+{
+    rows->reset(registerColumns);
+    char amount[32];
+    QByteArray joined, spare;
+    const auto addAmount = [&](qint64 cents, bool blankZero) {
+        if (blankZero && cents == 0)
+            rows->addCell(QByteArrayView());
+        else
+            rows->addCell(centsBytes(cents, amount));
+    };
+    const auto other = [&](const RegisterLine &l) {
+        rows->beginRow(registerRowValue(l.kind, l.id));
+        rows->addCell(l.day.isValid() ? dateText(l.day, 1) : QString());
+        rows->addCell(l.what);
+        rows->addCell(l.person);
+        addAmount(l.inCents, true);
+        addAmount(l.outCents, true);
+        addAmount(l.balanceCents, false);
+        rows->addCell(l.remark);
+    };
+    return walkRegister(recordset, accountId, from, to, other, [&](const QDate &day, qint64 in, qint64 out, qint64 balance) {
+        rows->beginRow(registerRowValue(RegisterLine::Record, recordset.GetInteger(0)));
+        QByteArrayView stored;
+        if (recordset.GetTextBytes(1, &stored) && stored.size() >= 10)
+            rows->addCell(stored.first(10)); // the day as stored, without a time of day
+        else
+            rows->addCell(dateText(day, 1));
+        joined.resize(0);
+        joined.append(cellBytes(recordset, 2, spare));
+        joined.append('/').append(cellBytes(recordset, 3, spare));
+        rows->addCell(QByteArrayView(joined));
+        rows->addCell(cellBytes(recordset, 6, spare));
+        addAmount(in, true);
+        addAmount(out, true);
+        addAmount(balance, false);
+        rows->addCell(cellBytes(recordset, 7, spare));
+    });
 }
 
 qint64 reconcileDifference(DbRecordset &recordset, qint64 accountId, const QDate &day, qint64 statedCents, bool *ok)

@@ -110,6 +110,16 @@ struct RegisterLine
 bool readRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, const QDate &to,
                   const std::function<void(const RegisterLine &)> &line);
 
+// The register as a list shows it, filled straight from the stored bytes (no string per cell):
+// the columns 日期, 摘要, 人员, 收入, 支出, 余额, 备注 (an amount of zero left blank, the balance always
+// shown); each row's value tells the line's kind and id (registerRowKind, registerRowId).
+class TextTable;
+inline constexpr int registerColumns = 7;
+bool fillRegister(DbRecordset &recordset, qint64 accountId, const QDate &from, const QDate &to, TextTable *rows);
+qint64 registerRowValue(RegisterLine::Kind kind, qint64 id);
+RegisterLine::Kind registerRowKind(qint64 value);
+qint64 registerRowId(qint64 value);
+
 // Checking a balance against the one the bank or app shows for a day: the difference, theirs
 // minus ours.
 qint64 reconcileDifference(DbRecordset &recordset, qint64 accountId, const QDate &day, qint64 statedCents, bool *ok = nullptr);

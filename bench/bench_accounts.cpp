@@ -5,6 +5,7 @@
 #include "ledgerbench.h"
 
 #include "accounts/accounts.h"
+#include "common/texttable.h"
 #include "dataaccess/dbrecordset.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/sqlite/databasefile.h"
@@ -87,17 +88,16 @@ void balances_baseline(benchmark::State &state)
     sqlite3_close(db);
 }
 
-// The register as the accounts page fills its list: every line kept.
+// The register as the accounts page fills its list: every line's texts kept in the list's table.
 void register_ours(benchmark::State &state)
 {
     userConnection.OpenJet(ledgerWithAccounts(int(state.range(0)), 1), databasePassword);
     userRecordset.SetConnection(userConnection);
+    TextTable rows(registerColumns);
     for (auto _ : state) {
-        QList<RegisterLine> lines;
-        if (!readRegister(userRecordset, 1, {}, {}, [&](const RegisterLine &l) { lines.append(l); })
-            || qsizetype(lines.size()) != state.range(0) + 1)
+        if (!fillRegister(userRecordset, 1, {}, {}, &rows) || rows.rowCount() != state.range(0) + 1)
             state.SkipWithError("register failed");
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(rows.bytes(0, 0).data());
     }
     userRecordset.Close();
     userConnection.Close();

@@ -47,11 +47,6 @@ AccountsUnits AccountsUnits::bind(LayoutWindow &page)
 
 namespace {
 
-QString amountOrBlank(qint64 cents)
-{
-    return cents == 0 ? QString() : centsAmount(cents);
-}
-
 // The register starts with the month before last, so a new page shows a few weeks of lines.
 void startRangesOnToday(const AccountsUnits &units)
 {
@@ -173,7 +168,6 @@ void AccountsPage::showRegister()
         return;
     const qint64 id = chosenAccount();
     registerOf = id;
-    lines.clear();
     units.lines->clearRows();
     if (id == 0) {
         units.registerTitle->setText(QStringLiteral("账户明细"));
@@ -186,19 +180,15 @@ void AccountsPage::showRegister()
         prompter.showMessage(QStringLiteral("结束日期不能小于开始日期！"));
         return;
     }
-    QList<ListRow> rows;
+    // Filled straight from the stored texts, as the view page fills its list: no string per cell.
+    TextTable rows = units.lines->takeRows();
     bool read = false;
     {
         const DbSnapshot snapshot(userRecordset.GetObject());
-        read = readRegister(userRecordset, id, from, to, [&](const RegisterLine &l) {
-            rows.append({{l.day.isValid() ? dateText(l.day, 1) : QString(), l.what, l.person, amountOrBlank(l.inCents),
-                          amountOrBlank(l.outCents), centsAmount(l.balanceCents), l.remark},
-                         int(lines.size())});
-            lines.append(l);
-        });
+        read = fillRegister(userRecordset, id, from, to, &rows);
     }
     if (!read) {
-        lines.clear();
+        units.lines->setRows(TextTable(registerColumns));
         prompter.showMessage(withCutOffReason(userConnection.ConnectionCutOff(), QStringLiteral("读取账户明细失败！"), true));
         return;
     }
@@ -220,7 +210,6 @@ void AccountsPage::refresh()
 void AccountsPage::clear()
 {
     shown.clear();
-    lines.clear();
     registerOf = 0;
     units.accounts->clearRows();
     units.lines->clearRows();
@@ -277,12 +266,12 @@ void AccountsPage::reconcile()
 void AccountsPage::changeRegisterLine()
 {
     const int row = units.lines->selectedRow();
-    if (row < 0 || row >= lines.size()) {
+    if (row < 0 || row >= units.lines->rowCount()) {
         prompter.showMessage(QStringLiteral("请先在账户明细中选择一笔转账！"));
         return;
     }
-    const RegisterLine &line = lines[units.lines->itemValue(row)];
-    switch (line.kind) {
+    const qint64 value = units.lines->itemValue(row);
+    switch (registerRowKind(value)) {
     case RegisterLine::Record:
         prompter.showMessage(QStringLiteral("这是一笔收支记录，请在“查看”页面修改。"));
         return;
@@ -294,7 +283,7 @@ void AccountsPage::changeRegisterLine()
         break;
     }
     Transfer transfer;
-    if (!loadTransfer(userRecordset, line.id, &transfer)) {
+    if (!loadTransfer(userRecordset, registerRowId(value), &transfer)) {
         prompter.showMessage(QStringLiteral("这笔转账已经在另一台电脑上删除了！"));
         refresh();
         return;

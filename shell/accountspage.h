@@ -71,6 +71,5 @@ private:
     Prompter &prompter;
     AccountsUnits units;
     QList<Account> shown;      // the list's rows, in order
-    QList<RegisterLine> lines; // the register's rows, in order
     qint64 registerOf = 0;     // whose register is shown
 };

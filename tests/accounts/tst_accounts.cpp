@@ -5,6 +5,7 @@
 #include "accounts/accounts.h"
 #include "common/clock.h"
 #include "common/datetext.h"
+#include "common/texttable.h"
 #include "dataaccess/instances.h"
 #include "dataaccess/pg/serverstore.h"
 #include "ledger/entry.h"
@@ -213,9 +214,23 @@ void TestAccounts::registerRunsTheBalance()
                                 "2026-01-03 转出：到现金 +0.00 -300.00 =500.00",
                                 "2026-01-05 生活/早餐 +5000.00 -0.00 =5500.00",
                             }));
+    // The list's table holds the same lines, amounts of zero left blank, each row naming its line.
+    TextTable table;
+    QVERIFY(fillRegister(userRecordset, card, {}, {}, &table));
+    QStringList rows;
+    for (qsizetype r = 0; r < table.rowCount(); ++r)
+        rows.append(table.rowTexts(r).join(u'|') + u'#' + QString::number(registerRowKind(table.value(r))));
+    QCOMPARE(rows, (QStringList{"2026-01-01|期初余额||1000.00||1000.00|#0", "2026-01-03|生活/早餐|张三||200.00|800.00|#1",
+                                "2026-01-03|转出：到现金|||300.00|500.00|取现#2", "2026-01-05|生活/早餐|张三|5000.00||5500.00|#1"}));
+    QCOMPARE(registerRowId(table.value(2)), out.id);
     // A range starts from the balance brought forward.
     QCOMPARE(lines(QDate(2026, 1, 4), QDate(2026, 1, 31)), QStringList{"2026-01-05 生活/早餐 +5000.00 -0.00 =5500.00"});
     QCOMPARE(lines(QDate(2026, 1, 1), QDate(2026, 1, 2)), QStringList{"2026-01-01 期初余额 +1000.00 -0.00 =1000.00"});
+    // Amounts below a yuan, and below zero, as the lists write them.
+    Transfer small = transfer(QDate(2026, 1, 6), card, cash, 550035);
+    QVERIFY(saveTransfer(userConnection, userRecordset, &small, prompter));
+    QVERIFY(fillRegister(userRecordset, card, QDate(2026, 1, 6), QDate(2026, 1, 6), &table));
+    QCOMPARE(table.rowTexts(0).join(u'|'), QStringLiteral("2026-01-06|转出：到现金|||5500.35|-0.35|"));
 }
 
 void TestAccounts::checkingABalance()
