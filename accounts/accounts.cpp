@@ -755,7 +755,8 @@ Account proposedAccount(const QString &method)
 QHash<QString, qint64> rememberedMethods(DbRecordset &recordset)
 {
     QHash<QString, qint64> methods;
-    recordset.OpenEach(QStringLiteral("select m.zffs, m.zhid from zffssj as m, zhsj as a where a.id=m.zhid"),
+    // A method the person booked to no account is remembered so (0), as one booked to an account.
+    recordset.OpenEach(QStringLiteral("select zffs, zhid from zffssj where zhid=0 or zhid in (select id from zhsj)"),
                        [&] { methods.insert(recordset.GetText(0), recordset.GetInteger(1)); });
     return methods;
 }
@@ -767,9 +768,8 @@ bool rememberMethods(DbConnection &connection, const QHash<QString, qint64> &met
         if (method.isEmpty())
             continue;
         if (!connection.Execute(QStringLiteral("delete from zffssj where zffs=") + quoteText(method))
-            || (m.value() > 0
-                && !connection.Execute(QStringLiteral("insert into zffssj(zffs,zhid) values (") + quoteText(method) + u','
-                                       + QString::number(m.value()) + u')')))
+            || !connection.Execute(QStringLiteral("insert into zffssj(zffs,zhid) values (") + quoteText(method) + u','
+                                   + QString::number(std::max<qint64>(m.value(), 0)) + u')'))
             return false;
     }
     return true;

@@ -141,7 +141,7 @@ QList<BalancePoint> balanceSeries(DbRecordset &recordset, qint64 accountId, cons
 // The account that a payment method of a bill ("招商银行(9876)", "零钱", "花呗") proposes: its name
 // and kind, found from the text.
 Account proposedAccount(const QString &method);
-// The accounts the person chose for payment methods before, by method text.
+// The accounts the person chose for payment methods before, by method text (0: no account).
 QHash<QString, qint64> rememberedMethods(DbRecordset &recordset);
 // Remembers the choices, inside the caller's transaction.
 bool rememberMethods(DbConnection &connection, const QHash<QString, qint64> &methods);

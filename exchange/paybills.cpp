@@ -809,10 +809,13 @@ BillAccounts proposedAccounts(const QList<BillRecord> &records, DbRecordset &rec
     b.accounts = listAccounts(recordset, true);
     const QHash<QString, qint64> remembered = rememberedMethods(recordset);
     const auto accountOfMethod = [&](const QString &method) -> QString {
-        if (const auto chosen = remembered.constFind(method); chosen != remembered.cend())
+        if (const auto chosen = remembered.constFind(method); chosen != remembered.cend()) {
+            if (*chosen == 0)
+                return QString(); // booked to no account by choice
             for (const Account &a : std::as_const(b.accounts))
                 if (a.id == *chosen && !a.closed)
                     return a.name;
+        }
         const Account proposed = proposedAccount(method);
         if (!proposed.name.isEmpty() && !b.named(proposed.name))
             b.accounts.append(proposed);

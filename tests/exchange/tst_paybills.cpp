@@ -687,12 +687,13 @@ void TestPayBills::methodsProposedAndRemembered()
     QCOMPARE(remembered.value("招商银行(9876)"), ids[0]);
     QCOMPARE(remembered.value("零钱"), ids[1]);
     QCOMPARE(remembered.value("零钱&红包"), ids[0]);
-    QVERIFY(!remembered.contains("零钱通"));
+    QVERIFY(remembered.contains("零钱通"));
+    QCOMPARE(remembered.value("零钱通"), 0); // kept out by choice
     QVERIFY(remembered.value("招商银行信用卡(1234)") > 0);
-    // The next bill finds the choices.
+    // The next bill finds the choices, the fund kept out of the ledger included.
     const BillAccounts next = proposedAccounts(records, userRecordset);
     QCOMPARE(next.accountOf("零钱&红包"), QString("工资卡"));
-    QCOMPARE(next.accountOf("零钱通"), QString("零钱通"));
+    QCOMPARE(next.accountOf("零钱通"), QString());
     QVERIFY(next.named("招商银行信用卡 1234")->id > 0);
 }
 
