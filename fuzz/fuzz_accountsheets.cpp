@@ -10,7 +10,7 @@
 //   is, transfers and accounts included.
 // - What it brought in goes out again: the ledger exported as CSV and imported into an empty
 //   ledger gives every account the same balance, and the same records and transfers.
-#include "fuzzsupport.h"
+#include "registeredledger.h"
 
 #include "accounts/accounts.h"
 #include "common/clock.h"
@@ -23,65 +23,18 @@
 
 namespace {
 
-const QString user = QStringLiteral("张三");
-const QString password = QStringLiteral("secret");
-
-class QuietPrompter : public Prompter
-{
-public:
-    QStringList messages;
-    QString file;
-    void showMessage(const QString &text) override { messages.append(text); }
-    bool askConfirm(const QString &) override { return true; }
-    QString pickOpenFile(const QString &, const QString &) override { return file; }
-    QString pickSaveFile(const QString &, const QString &, const QString &) override { return file; }
-    int chosenFilter() const override { return 2; } // CSV UTF-8
-};
-
-QString ledgerPath()
-{
-    return fuzz::programFolder() + QStringLiteral("/data/") + user + QStringLiteral("_lc.dat");
-}
+using fuzz::QuietPrompter;
+const QString &user = fuzz::ledgerUser;
 
 QString scratch(const QString &name)
 {
     return fuzz::programFolder() + u'/' + name;
 }
 
-// The ledger of a freshly registered user, kept as bytes and put back before every import.
-QByteArray emptyLedger()
-{
-    static const QByteArray bytes = [] {
-        fuzz::programFolder();
-        Clock::setFixed(QDateTime(QDate(2024, 3, 9), QTime(10, 0)));
-        QuietPrompter prompter;
-        QStringList users;
-        FUZZ_CHECK(openUserDirectory(directoryConnection, directoryRecordset, prompter, users) == DirectoryOpen::Opened,
-                   prompter.messages.join(u'|'));
-        FUZZ_CHECK(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, user, password,
-                                password, prompter)
-                       == AdminOutcome::Done,
-                   prompter.messages.join(u'|'));
-        userRecordset.Close();
-        userConnection.Close();
-        directoryRecordset.Close();
-        directoryConnection.Close();
-        return fuzz::readBytes(ledgerPath());
-    }();
-    return bytes;
-}
-
 void openEmptyLedger()
 {
-    userRecordset.Close();
-    userConnection.Close();
-    QFile::remove(ledgerPath());
-    QFile::remove(ledgerPath() + QStringLiteral("-journal"));
-    FUZZ_CHECK(fuzz::writeBytes(ledgerPath(), emptyLedger()), ledgerPath());
     Session session;
-    QuietPrompter prompter;
-    FUZZ_CHECK(logIn(userConnection, userRecordset, session, user, password, prompter) == LoginOutcome::LoggedIn,
-               prompter.messages.join(u'|'));
+    fuzz::logInToRegisteredLedger(QDateTime(QDate(2024, 3, 9), QTime(10, 0)), session);
 }
 
 // Everything the import may touch, as text in the order of the ids.
@@ -133,6 +86,7 @@ QString importFile(const QString &path)
 {
     QuietPrompter prompter;
     prompter.file = path;
+    prompter.filter = 2;
     importLedger(userConnection, userRecordset, prompter, {});
     return succeeded(prompter) ? QString() : prompter.messages.join(u'|') + u'.';
 }
@@ -148,6 +102,7 @@ Export householdExport()
     static const Export written = [] {
         openEmptyLedger();
         QuietPrompter prompter;
+        prompter.filter = 2; // CSV UTF-8
         Account cash, card;
         cash.name = QStringLiteral("现金");
         cash.openingCents = 10000;
@@ -214,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString out = scratch(QStringLiteral("出.csv"));
     QuietPrompter exporting;
     exporting.file = out;
+    exporting.filter = 2;
     exportLedger(userConnection, userRecordset, exporting);
     FUZZ_CHECK(exporting.messages.value(0) == QStringLiteral("导出数据成功！"), exporting.messages.join(u'|'));
     openEmptyLedger();

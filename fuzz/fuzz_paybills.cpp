@@ -16,7 +16,7 @@
 //   which is the sum of the records that name an account.
 // - Saving the same bill again, as the window offers it and with every row chosen again by hand,
 //   adds 0 records and 0 transfers and leaves the ledger as it was.
-#include "fuzzsupport.h"
+#include "registeredledger.h"
 
 #include "common/clock.h"
 #include "common/numbers.h"
@@ -31,54 +31,13 @@
 
 namespace {
 
-const QString user = QStringLiteral("张三");
-const QString password = QStringLiteral("secret");
-
-class QuietPrompter : public Prompter
-{
-public:
-    QStringList messages;
-    void showMessage(const QString &text) override { messages.append(text); }
-    bool askConfirm(const QString &) override { return true; }
-    QString pickOpenFile(const QString &, const QString &) override { return {}; }
-    QString pickSaveFile(const QString &, const QString &, const QString &) override { return {}; }
-};
-
-// The ledger of a freshly registered user, kept as bytes and put back before every input.
-QByteArray emptyLedger()
-{
-    static const QByteArray bytes = [] {
-        const QString folder = fuzz::programFolder();
-        Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
-        QuietPrompter prompter;
-        QStringList users;
-        FUZZ_CHECK(openUserDirectory(directoryConnection, directoryRecordset, prompter, users) == DirectoryOpen::Opened,
-                   prompter.messages.join(u'|'));
-        FUZZ_CHECK(registerUser(directoryConnection, directoryRecordset, userConnection, userRecordset, user, password,
-                                password, prompter)
-                       == AdminOutcome::Done,
-                   prompter.messages.join(u'|'));
-        userRecordset.Close();
-        userConnection.Close();
-        directoryRecordset.Close();
-        directoryConnection.Close();
-        return fuzz::readBytes(folder + QStringLiteral("/data/") + user + QStringLiteral("_lc.dat"));
-    }();
-    return bytes;
-}
+using fuzz::QuietPrompter;
+const QString &user = fuzz::ledgerUser;
+const QDateTime registered(QDate(2024, 3, 2), QTime(9, 0));
 
 void openLedger(Session &session)
 {
-    const QString path = fuzz::programFolder() + QStringLiteral("/data/") + user + QStringLiteral("_lc.dat");
-    const QByteArray bytes = emptyLedger();
-    userRecordset.Close();
-    userConnection.Close();
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
-    FUZZ_CHECK(fuzz::writeBytes(path, bytes), path);
-    QuietPrompter prompter;
-    FUZZ_CHECK(logIn(userConnection, userRecordset, session, user, password, prompter) == LoginOutcome::LoggedIn,
-               prompter.messages.join(u'|'));
+    fuzz::logInToRegisteredLedger(registered, session);
 }
 
 qint64 recordCount()
@@ -195,7 +154,7 @@ qint64 save(const QString &billPath, const QList<BillRecord> &records, const Cou
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString folder = fuzz::programFolder();
-    emptyLedger();
+    fuzz::registeredLedger(registered);
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString billPath = folder + (bytes.startsWith("PK\x03\x04") ? QStringLiteral("/bill.xlsx") : QStringLiteral("/bill.csv"));
     QFile::remove(folder + QStringLiteral("/bill.xlsx"));
