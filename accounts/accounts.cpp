@@ -118,6 +118,36 @@ bool failWith(DbConnection &connection, Prompter &prompter, const QString &messa
 
 } // namespace
 
+namespace {
+
+// The columns of an account's row and its values in them, for the statements that write it.
+const QStringList accountColumns{QStringLiteral("zhmc"), QStringLiteral("zhlx"), QStringLiteral("fz"), QStringLiteral("qcye"),
+                                 QStringLiteral("qcrq"), QStringLiteral("px"),   QStringLiteral("gb"), QStringLiteral("bz")};
+
+QStringList accountValues(const Account &a)
+{
+    return {quoteText(a.name), quoteText(a.kind), QString::number(a.debt ? 1 : 0), centsText(a.openingCents),
+            a.openingDay.isValid() ? dayText(a.openingDay) : QStringLiteral("null"), QString::number(a.order),
+            QString::number(a.closed ? 1 : 0), quoteText(a.remark)};
+}
+
+} // namespace
+
+bool addAccount(DbRecordset &recordset, Account *account)
+{
+    return insertReturningId(recordset, QStringLiteral("insert into zhsj(") + accountColumns.join(u',') + QStringLiteral(") values (")
+                                            + accountValues(*account).join(u',') + u')',
+                             &account->id)
+        && account->id > 0;
+}
+
+qint64 accountIdNamed(DbRecordset &recordset, const QString &name)
+{
+    return recordset.Open(QStringLiteral("select id from zhsj where zhmc=") + quoteText(name)) && recordset.RecordCount() > 0
+        ? recordset.GetInteger(0)
+        : 0;
+}
+
 QList<Account> listAccounts(DbRecordset &recordset, bool withClosed)
 {
     QList<Account> accounts;
@@ -148,22 +178,14 @@ bool saveAccount(DbConnection &connection, DbRecordset &recordset, Account *acco
         prompter.showMessage(QStringLiteral("已经有一个叫“%1”的账户了！").arg(account->name));
         return false;
     }
-    const QString values[] = {quoteText(account->name), quoteText(account->kind), QString::number(account->debt ? 1 : 0),
-                              centsText(account->openingCents),
-                              account->openingDay.isValid() ? dayText(account->openingDay) : QStringLiteral("null"),
-                              QString::number(account->order), QString::number(account->closed ? 1 : 0),
-                              quoteText(account->remark)};
     bool ok = false;
     if (account->id == 0) {
-        QStringList parts(std::begin(values), std::end(values));
-        ok = insertReturningId(recordset, QStringLiteral("insert into zhsj(zhmc,zhlx,fz,qcye,qcrq,px,gb,bz) values (")
-                                              + parts.join(u',') + u')',
-                               &account->id);
+        ok = addAccount(recordset, account);
     } else {
-        const char *columns[] = {"zhmc", "zhlx", "fz", "qcye", "qcrq", "px", "gb", "bz"};
+        const QStringList values = accountValues(*account);
         QStringList sets;
-        for (int i = 0; i < 8; ++i)
-            sets.append(QString::fromLatin1(columns[i]) + u'=' + values[i]);
+        for (qsizetype i = 0; i < accountColumns.size(); ++i)
+            sets.append(accountColumns[i] + u'=' + values[i]);
         ok = connection.Execute(QStringLiteral("update zhsj set ") + sets.join(u',') + QStringLiteral(" where id=")
                                 + QString::number(account->id));
     }
@@ -233,9 +255,8 @@ bool accountExists(DbRecordset &recordset, qint64 id)
 
 } // namespace
 
-bool insertTransfer(DbConnection &connection, DbRecordset &recordset, const Transfer &transfer, bool *inserted)
+bool insertTransfer(DbRecordset &recordset, const Transfer &transfer, bool *inserted)
 {
-    Q_UNUSED(connection)
     qint64 id = 0;
     if (!insertReturningId(recordset, transferInsert(transfer), &id, !transfer.tradeNumber.isEmpty()))
         return false;
@@ -775,23 +796,19 @@ bool rememberMethods(DbConnection &connection, const QHash<QString, qint64> &met
     return true;
 }
 
-qint64 accountNamed(DbConnection &connection, DbRecordset &recordset, const Account &wanted)
+qint64 accountNamed(DbRecordset &recordset, const Account &wanted)
 {
-    Q_UNUSED(connection)
-    const QString name = wanted.name.trimmed().left(accountNameLongest);
-    if (name.isEmpty())
+    Account made;
+    made.name = wanted.name.trimmed().left(accountNameLongest);
+    if (made.name.isEmpty())
         return 0;
-    if (recordset.Open(QStringLiteral("select id from zhsj where zhmc=") + quoteText(name)) && recordset.RecordCount() > 0)
-        return recordset.GetInteger(0);
-    const QString kind = accountKinds().contains(wanted.kind) ? wanted.kind : QStringLiteral("其他");
-    qint64 id = 0;
-    if (!insertReturningId(recordset,
-                           QStringLiteral("insert into zhsj(zhmc,zhlx,fz,qcye,qcrq,px,gb,bz) values (") + quoteText(name) + u','
-                               + quoteText(kind) + u',' + QString::number(wanted.debt ? 1 : 0) + QStringLiteral(",0,null,")
-                               + QString::number(wanted.order) + QStringLiteral(",0,") + quoteText(wanted.remark) + u')',
-                           &id))
-        return 0;
-    return id;
+    if (const qint64 id = accountIdNamed(recordset, made.name); id > 0)
+        return id;
+    made.kind = accountKinds().contains(wanted.kind) ? wanted.kind : QStringLiteral("其他");
+    made.debt = wanted.debt;
+    made.order = wanted.order;
+    made.remark = wanted.remark;
+    return addAccount(recordset, &made) ? made.id : 0;
 }
 
 QDate firstAccountDay(DbRecordset &recordset, qint64 accountId)

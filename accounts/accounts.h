@@ -82,7 +82,7 @@ bool deleteTransfer(DbConnection &connection, qint64 id, Prompter &prompter);
 bool loadTransfer(DbRecordset &recordset, qint64 id, Transfer *transfer);
 // Inserts a transfer without checks or messages, inside the caller's transaction: the bill import
 // and the exchange. One with a trade number the ledger holds already is skipped (inserted false).
-bool insertTransfer(DbConnection &connection, DbRecordset &recordset, const Transfer &transfer, bool *inserted = nullptr);
+bool insertTransfer(DbRecordset &recordset, const Transfer &transfer, bool *inserted = nullptr);
 
 // Balances of every account at the end of the day, in cents, by account id (every account,
 // closed ones too); false when the ledger could not be read.
@@ -147,7 +147,12 @@ QHash<QString, qint64> rememberedMethods(DbRecordset &recordset);
 bool rememberMethods(DbConnection &connection, const QHash<QString, qint64> &methods);
 // The account of that name, made (with the kind proposed for it) when the ledger has none yet,
 // inside the caller's transaction; 0 on failure.
-qint64 accountNamed(DbConnection &connection, DbRecordset &recordset, const Account &wanted);
+qint64 accountNamed(DbRecordset &recordset, const Account &wanted);
+// Inserts the account as it stands, without checks or messages, inside the caller's transaction;
+// the new id is written back. The import of an exported ledger's accounts.
+bool addAccount(DbRecordset &recordset, Account *account);
+// The id of the account of that name (as the ledger compares names); 0 when there is none.
+qint64 accountIdNamed(DbRecordset &recordset, const QString &name);
 
 // Money in cents as the pages show it.
 QString centsAmount(qint64 cents);

@@ -451,9 +451,7 @@ public:
     {
         if (const auto known = ids.constFind(name); known != ids.constEnd())
             return *known;
-        const qint64 id = rows.Open(QStringLiteral("select id from zhsj where zhmc=") + quoteText(name)) && rows.RecordCount() > 0
-            ? rows.GetInteger(0)
-            : 0;
+        const qint64 id = accountIdNamed(rows, name);
         if (id > 0)
             ids.insert(name, id);
         return id;
@@ -466,7 +464,7 @@ private:
 
 // The accounts of the file the ledger has no account of that name for, made as the file
 // describes them; an account of the ledger keeps what it is. Answers the refusal or failure.
-QString importAccounts(DbConnection &ledgerDb, const QString &file, AccountIds &ids, qint64 *made)
+QString importAccounts(DbRecordset &ledgerRows, const QString &file, AccountIds &ids, qint64 *made)
 {
     return readExtraTable(file, accountSheet, {accountTitles[0], accountTitles[1]}, [&](const ExtraRow &row) -> QString {
         const auto refuse = [&row](const QString &title, const QString &why) {
@@ -500,10 +498,7 @@ QString importAccounts(DbConnection &ledgerDb, const QString &file, AccountIds &
         a.remark = row.text(accountTitles[7]);
         if (ids.of(a.name) > 0)
             return {};
-        const QString values = quoteText(a.name) + u',' + quoteText(a.kind) + u',' + QString::number(a.debt ? 1 : 0) + u','
-            + centsText(a.openingCents) + u',' + (a.openingDay.isValid() ? quoteText(dateText(a.openingDay, 1)) : QStringLiteral("null"))
-            + u',' + QString::number(a.order) + u',' + QString::number(a.closed ? 1 : 0) + u',' + quoteText(a.remark);
-        if (!ledgerDb.Execute(QStringLiteral("insert into zhsj(zhmc,zhlx,fz,qcye,qcrq,px,gb,bz) values (") + values + u')'))
+        if (!addAccount(ledgerRows, &a))
             return QStringLiteral("导入理财数据失败！");
         ++*made;
         return {};
@@ -552,7 +547,7 @@ QString linkRecordAccounts(DbConnection &ledgerDb, DbRecordset &ledgerRows, qint
         wanted.name = named;
         wanted.kind = proposedAccount(named).kind;
         wanted.debt = kindIsDebt(wanted.kind, named);
-        if (accountNamed(ledgerDb, ledgerRows, wanted) == 0)
+        if (accountNamed(ledgerRows, wanted) == 0)
             return QStringLiteral("导入理财数据失败！");
         ++*made;
     }
@@ -568,7 +563,7 @@ QString linkRecordAccounts(DbConnection &ledgerDb, DbRecordset &ledgerRows, qint
 // The transfers of the file the ledger did not hold before the import (same day, accounts,
 // amount and remark, or the same trade number), each naming accounts the ledger has. Answers the
 // refusal or failure.
-QString importTransfers(DbConnection &ledgerDb, DbRecordset &ledgerRows, const QString &file, AccountIds &ids, qint64 *added)
+QString importTransfers(DbRecordset &ledgerRows, const QString &file, AccountIds &ids, qint64 *added)
 {
     ledgerRows.Open(QStringLiteral("select max(id) from zzsj"));
     const QString held = QStringLiteral("select count(*) from zzsj where id<=") + QString::number(textToInteger(ledgerRows.GetText(0)));
@@ -610,7 +605,7 @@ QString importTransfers(DbConnection &ledgerDb, DbRecordset &ledgerRows, const Q
             return QStringLiteral("导入理财数据失败！");
         if (ledgerRows.GetInteger(0) > 0)
             return {};
-        if (!insertTransfer(ledgerDb, ledgerRows, t, &inserted))
+        if (!insertTransfer(ledgerRows, t, &inserted))
             return QStringLiteral("导入理财数据失败！");
         *added += inserted ? 1 : 0;
         return {};
@@ -744,7 +739,7 @@ void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
     AccountIds accountIds(ledgerRows);
     qint64 accountsMade = 0;
     if (!accountFile.isEmpty()) {
-        if (const QString refusal = importAccounts(ledgerDb, accountFile, accountIds, &accountsMade); !refusal.isEmpty())
+        if (const QString refusal = importAccounts(ledgerRows, accountFile, accountIds, &accountsMade); !refusal.isEmpty())
             return refuse(refusal);
     }
     bool imported = false;
@@ -794,7 +789,7 @@ void importLedger(DbConnection &ledgerDb, DbRecordset &ledgerRows, Prompter &pro
         return refuse(QStringLiteral("导入理财数据失败！表中有超出范围的金额，金额不能大于") + amountLimitText + QStringLiteral("。"));
     qint64 transfersAdded = 0;
     if (!transferFile.isEmpty()) {
-        if (const QString refusal = importTransfers(ledgerDb, ledgerRows, transferFile, accountIds, &transfersAdded); !refusal.isEmpty())
+        if (const QString refusal = importTransfers(ledgerRows, transferFile, accountIds, &transfersAdded); !refusal.isEmpty())
             return refuse(refusal);
     }
     if (!ledgerDb.CommitTrans())

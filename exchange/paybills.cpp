@@ -622,7 +622,7 @@ public:
         for (int attempt = 0; attempt < 2 && *id == 0; ++attempt) {
             if (connection.BeginTrans() == 0)
                 return false;
-            *id = accountNamed(connection, recordset, wanted);
+            *id = accountNamed(recordset, wanted);
             if (*id > 0 ? !connection.CommitTrans() : !connection.RollbackTrans())
                 return false;
         }
@@ -665,7 +665,7 @@ struct Written
     qint64 records = 0, transfers = 0;
 };
 
-bool writeTransfer(DbConnection &connection, DbRecordset &recordset, AccountIds &ids, const BillRecord &r,
+bool writeTransfer(DbRecordset &recordset, AccountIds &ids, const BillRecord &r,
                    const QString &trade, Written *written)
 {
     Transfer t;
@@ -677,7 +677,7 @@ bool writeTransfer(DbConnection &connection, DbRecordset &recordset, AccountIds 
     if (t.cents <= 0 || (trade.isEmpty() && heldTransfer(recordset, t)))
         return true;
     bool inserted = false;
-    if (!insertTransfer(connection, recordset, t, &inserted))
+    if (!insertTransfer(recordset, t, &inserted))
         return false;
     written->transfers += inserted; // not when another computer brought the trade in at the same moment
     return true;
@@ -710,7 +710,7 @@ bool writeRecords(DbConnection &connection, DbRecordset &recordset, const QList<
         if (!trade.isEmpty())
             trades.insert(trade);
         if (r.transfer) {
-            if (!writeTransfer(connection, recordset, ids, r, trade, written))
+            if (!writeTransfer(recordset, ids, r, trade, written))
                 return false;
             continue;
         }

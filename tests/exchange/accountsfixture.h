@@ -55,7 +55,7 @@ inline bool addTransfer(DbConnection &db, DbRecordset &rows, const QDate &day, q
     if (trade.isEmpty())
         return saveTransfer(db, rows, &t, prompter);
     t.tradeNumber = trade;
-    return insertTransfer(db, rows, t);
+    return insertTransfer(rows, t);
 }
 
 // Six accounts, six records (two alike but for their accounts, one of no account), six
